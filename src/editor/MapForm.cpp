@@ -1,0 +1,176 @@
+#include "MapForm.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include "model/MapSettings.h"
+#include "model/SymbolSheet.h"
+#include "platform/AppPaths.h"
+#include "platform/Canvas.h"
+
+// --- the surface ---
+
+TPaintBox::TPaintBox(TFormMap* owner) : QWidget(owner), FOwner(owner) {
+  setMouseTracking(true);  // moves without a button show the placing preview
+  setFocusPolicy(Qt::NoFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TPaintBox::paintEvent(QPaintEvent*) { FOwner->SurfacePaint(); }
+
+void TPaintBox::mousePressEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  FOwner->SurfaceMouseDown(e->button(), e->modifiers(), e->buttons(), p.x(), p.y());
+}
+
+void TPaintBox::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
+
+void TPaintBox::mouseMoveEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  FOwner->SurfaceMouseMove(e->modifiers(), e->buttons(), p.x(), p.y());
+}
+
+void TPaintBox::mouseReleaseEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  FOwner->SurfaceMouseUp(e->button(), e->modifiers(), e->buttons(), p.x(), p.y());
+}
+
+// --- the window ---
+
+TFormMap::TFormMap(QWidget* owner) : QWidget(owner, Qt::Window), FData(std::make_unique<TMapData>()) {
+  setWindowTitle(QStringLiteral("地図作成"));
+  // An outer size of 816 x 489 with the usual frame leaves this client area.
+  resize(800, 450);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect avail = screen->availableGeometry();
+    move(avail.center() - QPoint(width() / 2, height() / 2));
+  }
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  setPalette(pal);
+  setAutoFillBackground(true);
+  setFocusPolicy(Qt::StrongFocus);
+
+  const SymbolSheet::TLookup sheet = SymbolSheet::Find(AppPaths::ExeDir());
+  FPaletteRows = sheet.Rows;
+  if (sheet.Exists) FPalette = SymbolSheet::Load(sheet.Path);
+
+  FSurface = new TPaintBox(this);
+  FSurface->setGeometry(rect());
+}
+
+TFormMap::~TFormMap() = default;
+
+TMapData* TFormMap::GetMapData() const { return FData->Clone(); }
+
+void TFormMap::LoadMapData(const TMapData& data) {
+  FData.reset(data.Clone());
+  for (TMapSymbol* s : FData->Symbols) RestoreSymbolImage(*s);
+  FSelectedLine = nullptr;
+  FSelectedText = nullptr;
+  FSelectedSymbol = nullptr;
+  FMovedSymbol = nullptr;
+  Repaint();
+}
+
+void TFormMap::RestoreSymbolImage(TMapSymbol& symbol) {
+  if (FPalette.Empty()) return;
+  TBitmap cell = SymbolSheet::CutSymbol(FPalette, FPaletteRows, symbol.SymbolNumber, symbol.IsTransparent);
+  if (cell.Empty()) return;
+  symbol.Image = cell;
+}
+
+void TFormMap::UpdateSymbol(const TBitmap* image, int symbolNumber) {
+  if (!image) return;
+  FSelectedImage = *image;
+  FSelectedSymbolNumber = symbolNumber;
+  FHasPreview = false;
+  Repaint();
+}
+
+void TFormMap::SaveUndo() {
+  FUndo.Add(FData->Clone());
+  FRedo.Clear();
+  if (FUndo.Count() > MaxUndo) FUndo.Delete(0);
+}
+
+void TFormMap::SaveMoveUndo() {
+  if (FMoveUndoSaved) return;
+  SaveUndo();
+  FMoveUndoSaved = true;
+}
+
+void TFormMap::Undo() {
+  if (FUndo.Empty()) return;
+  FRedo.Add(FData->Clone());
+  std::unique_ptr<TMapData> snapshot = FUndo.ExtractLast();
+  LoadMapData(*snapshot);
+}
+
+void TFormMap::Redo() {
+  if (FRedo.Empty()) return;
+  FUndo.Add(FData->Clone());
+  std::unique_ptr<TMapData> snapshot = FRedo.ExtractLast();
+  LoadMapData(*snapshot);
+}
+
+void TFormMap::ApplyTextSettings() {
+  auto apply = [](auto& target) {
+    target.FontName = DrawingSettings.FontName;
+    target.FontSize = DrawingSettings.FontSize;
+    target.TextStyle = DrawingSettings.TextStyle;
+    target.TextColor = DrawingSettings.TextColor;
+    target.IsVertical = DrawingSettings.IsVertical;
+  };
+  if (FSelectedText) {
+    SaveUndo();
+    apply(*FSelectedText);
+  } else if (FSelectedLine && FSelectedLine->LineType == QStringLiteral("文字")) {
+    SaveUndo();
+    apply(*FSelectedLine);
+  }
+  Repaint();
+}
+
+TMapRenderer TFormMap::MakeRenderer() const {
+  TMapRenderer r(*FData, FSurface->width(), FSurface->height());
+  r.Marks.SelectedLine = FSelectedLine;
+  r.Marks.SelectedSymbol = FSelectedSymbol;
+  r.Marks.SelectedText = FSelectedText;
+  r.Marks.Drawing = FDrawing;
+  r.Marks.Current = &FCurrent;
+  r.Marks.SelectedImage = &FSelectedImage;
+  r.Marks.HasPreview = FHasPreview;
+  r.Marks.PreviewPoint = FPreviewPoint;
+  return r;
+}
+
+void TFormMap::RenderTo(TCanvas& canvas) { MakeRenderer().RenderTo(canvas); }
+
+void TFormMap::SurfacePaint() {
+  QPainter painter(FSurface);
+  TCanvas canvas(&painter);
+  RenderTo(canvas);
+}
+
+void TFormMap::Repaint() { FSurface->update(); }
+
+void TFormMap::closeEvent(QCloseEvent* event) {
+  TCloseAction action = TCloseAction::Hide;
+  if (OnClose) OnClose(this, action);
+  event->accept();
+  if (action == TCloseAction::Free) deleteLater();
+}
+
+void TFormMap::keyPressEvent(QKeyEvent* event) {
+  if (!FormKeyDown(event->key(), event->modifiers())) QWidget::keyPressEvent(event);
+}
+
+void TFormMap::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (FSurface) FSurface->setGeometry(rect());
+}

@@ -1,0 +1,128 @@
+#pragma once
+// TFormMap: the map window. Owns the current document, the undo and redo
+// histories, its copy of the symbol sheet and the editing state; paints the
+// map through TMapRenderer and turns mouse and key input into edits.
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "editor/MapRenderer.h"
+#include "model/MapModel.h"
+#include "platform/Bitmap.h"
+
+class TFormMap;
+class TCanvas;
+
+// The drawing surface: fills the client area and hands its events to the window.
+class TPaintBox : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TPaintBox(TFormMap* owner);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  TFormMap* FOwner;
+};
+
+enum class TCloseAction { None, Hide, Free };
+
+class TFormMap : public QWidget {
+  Q_OBJECT
+  friend class TPaintBox;
+  friend class TFormMapTest;  // tests look at the editing state
+
+ public:
+  explicit TFormMap(QWidget* owner = nullptr);
+  ~TFormMap() override;
+
+  // The window's close event; the handler may set the action to Free.
+  std::function<void(TFormMap* sender, TCloseAction& action)> OnClose;
+
+  TMapData* GetMapData() const;           // a new copy, owned by the caller
+  void LoadMapData(const TMapData& data);  // copies data; the caller keeps it
+  void UpdateSymbol(const TBitmap* image, int symbolNumber);
+  void Undo();
+  void Redo();
+  void ApplyTextSettings();
+  void RenderTo(TCanvas& canvas);
+
+  // Read access for the tool window and tests.
+  const TMapData& Data() const { return *FData; }
+  int UndoCount() const { return FUndo.Count(); }
+  int RedoCount() const { return FRedo.Count(); }
+  QWidget* Surface() const { return FSurface; }
+  const TBitmap& Palette() const { return FPalette; }
+  int PaletteRows() const { return FPaletteRows; }
+  const TBitmap& SelectedImage() const { return FSelectedImage; }
+  TMapLine* SelectedLine() const { return FSelectedLine; }
+  TMapSymbol* SelectedSymbol() const { return FSelectedSymbol; }
+  TMapText* SelectedText() const { return FSelectedText; }
+  TMapSymbol* MovedSymbol() const { return FMovedSymbol; }
+  bool IsDrawing() const { return FDrawing; }
+  const QList<TPoint>& CurrentPoints() const { return FCurrent; }
+
+  // The renderer fed with the document and the marks of the moment.
+  TMapRenderer MakeRenderer() const;
+
+  // Mouse and key handlers (the surface and the window call them).
+  void SurfaceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, int x, int y);
+  void SurfaceMouseMove(Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, int x, int y);
+  void SurfaceMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, int x, int y);
+  // key is a Qt::Key; returns true when the key was used.
+  bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
+
+  // Hit testing.
+  TMapText* FindTextAt(TPoint p) const;
+  TMapSymbol* FindSymbolAt(TPoint p) const;
+  TMapLine* FindLineAt(TPoint p) const;
+  TMapLine* FindClosedShapeAt(TPoint p) const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void SaveUndo();
+  void SaveMoveUndo();
+  void RestoreSymbolImage(TMapSymbol& symbol);
+  void SurfacePaint();
+  void Repaint();
+  void UpdateCurrentShape(TPoint p, Qt::KeyboardModifiers shift);
+  // The selecting branch of a press; false when nothing was found.
+  bool SelectAt(TPoint p);
+
+  TPaintBox* FSurface = nullptr;
+  std::unique_ptr<TMapData> FData;
+  TObjectList<TMapData> FUndo;
+  TObjectList<TMapData> FRedo;
+  TBitmap FPalette;
+  int FPaletteRows = 10;
+  TBitmap FSelectedImage;
+  int FSelectedSymbolNumber = 0;
+  TPoint FPreviewPoint;
+  bool FHasPreview = false;
+  QList<TPoint> FCurrent;
+  TPoint FStart;
+  TPoint FLast;
+  bool FDrawing = false;
+  bool FMoveUndoSaved = false;
+  TMapText* FSelectedText = nullptr;
+  TMapLine* FSelectedLine = nullptr;
+  TMapSymbol* FSelectedSymbol = nullptr;
+  TMapSymbol* FMovedSymbol = nullptr;
+  TPoint FDragOffset;
+};
+
+// Distance from p to the segment a-b.
+double DistanceToSegment(TPoint p, TPoint a, TPoint b);
+
+// Most undo snapshots kept.
+constexpr int MaxUndo = 100;

@@ -1,0 +1,55 @@
+#pragma once
+// Paints a map document and the editor's marks on a canvas, in the fixed
+// order of layers. Needs no window: the map window feeds it its document and
+// editing state; the command-line renderer and the tests feed it a document.
+
+#include <QList>
+
+#include "model/MapModel.h"
+#include "platform/Canvas.h"
+
+// The editor's marks that the map shows besides the document.
+struct TMapMarks {
+  const TMapLine* SelectedLine = nullptr;
+  const TMapSymbol* SelectedSymbol = nullptr;
+  const TMapText* SelectedText = nullptr;
+  bool Drawing = false;
+  const QList<TPoint>* Current = nullptr;  // points of the shape being drawn
+  const TBitmap* SelectedImage = nullptr;  // symbol waiting to be placed
+  bool HasPreview = false;
+  TPoint PreviewPoint;
+};
+
+class TMapRenderer {
+ public:
+  TMapRenderer(const TMapData& data, int width, int height) : FData(data), FWidth(width), FHeight(height) {}
+
+  TMapMarks Marks;
+
+  // Paints everything: background, fills, roads, lines, stations, highlight,
+  // symbols, previews, text lines and placed texts.
+  void RenderTo(TCanvas& canvas) const;
+
+  // The same in three parts, for callers that keep layers: what lies under
+  // the previews (background to symbols), the two previews, and what lies
+  // over them (text lines and placed texts).
+  void RenderBelowPreviews(TCanvas& canvas) const;
+  void RenderPreviews(TCanvas& canvas) const;
+  void RenderAbovePreviews(TCanvas& canvas) const;
+
+  void DrawSymbol(TCanvas& canvas, const TMapSymbol& symbol) const;
+  void DrawMapText(TCanvas& canvas, const TMapText& text) const;
+
+  // Line styles.
+  void DrawRoads(TCanvas& canvas) const;
+  void DrawMapLine(TCanvas& canvas, const TMapLine& line) const;
+  void DrawTicks(TCanvas& canvas, const QList<TPoint>& points, double tickLength, double period,
+                 double thickness) const;
+  void DrawStationCap(TCanvas& canvas, TPoint end, TPoint neighbour, const TMapLine& line) const;
+  void DrawLineText(TCanvas& canvas, const TMapLine& line) const;
+
+ private:
+  const TMapData& FData;
+  int FWidth;
+  int FHeight;
+};

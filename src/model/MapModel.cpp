@@ -1,0 +1,32 @@
+#include "MapModel.h"
+
+TMapLine* TMapLine::Clone() const { return new TMapLine(*this); }
+
+TMapSymbol* TMapSymbol::Clone() const { return new TMapSymbol(*this); }
+
+TMapText* TMapText::Clone() const { return new TMapText(*this); }
+
+TMapData* TMapData::Clone() const {
+  auto* copy = new TMapData;
+  copy->Lines.Reserve(Lines.Count());
+  for (const TMapLine* l : Lines) copy->Lines.Add(l->Clone());
+  copy->Symbols.Reserve(Symbols.Count());
+  for (const TMapSymbol* s : Symbols) copy->Symbols.Add(s->Clone());
+  copy->Texts.Reserve(Texts.Count());
+  for (const TMapText* t : Texts) copy->Texts.Add(t->Clone());
+  return copy;
+}
+
+int32_t ColorToArgb(TColor color) {
+  const uint32_t rgb = (uint32_t(ColorR(color)) << 16) | (uint32_t(ColorG(color)) << 8) | uint32_t(ColorB(color));
+  return int32_t(0xFF000000u | rgb);
+}
+
+TColor ArgbToColor(int32_t argb) {
+  const uint32_t v = uint32_t(argb);
+  return RGBColor(int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF));
+}
+
+int32_t StylesToInt(TFontStyles styles) { return int32_t(styles & 0x0F); }
+
+TFontStyles IntToStyles(int32_t value) { return TFontStyles(value & 0x0F); }

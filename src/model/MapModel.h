@@ -1,0 +1,93 @@
+#pragma once
+// The map document: lines, symbols and free texts, and the map file format.
+
+#include <QList>
+#include <QString>
+#include <memory>
+#include <stdexcept>
+
+#include "ObjectList.h"
+#include "platform/Bitmap.h"
+#include "platform/Types.h"
+
+class TMapLine {
+ public:
+  QList<TPoint> Points;  // shares storage with copies until written
+  QString LineType = QStringLiteral("実線");
+  QString DrawMode = QStringLiteral("自由曲線");
+  QString Text;
+  QString FontName = QStringLiteral("MS UI Gothic");
+  bool IsVertical = false;
+  bool IsFilled = false;
+  float FontSize = 16.0f;
+  float LineWidth = 10.0f;
+  TFontStyles TextStyle = 0;
+  TColor TextColor = clBlack;
+  TColor FillColor = clWhite;
+  TColor LineColor = clBlack;
+
+  TMapLine* Clone() const;
+};
+
+class TMapSymbol {
+ public:
+  TBitmap Image;  // shares pixels with copies until written
+  int32_t SymbolNumber = 0;
+  TPoint Location;
+  int32_t Width = 32;
+  int32_t Height = 32;
+  bool IsTransparent = false;
+
+  TMapSymbol* Clone() const;
+};
+
+class TMapText {
+ public:
+  QString Text;
+  QString FontName = QStringLiteral("MS UI Gothic");
+  TPoint Location;
+  float FontSize = 16.0f;
+  float Angle = 0.0f;
+  TColor TextColor = clBlack;
+  TFontStyles TextStyle = 0;
+  bool IsVertical = false;
+
+  TMapText* Clone() const;
+};
+
+// A failure with a message for the user (the map file reader raises it).
+class EMapError : public std::runtime_error {
+ public:
+  explicit EMapError(const QString& message)
+      : std::runtime_error(message.toStdString()), FMessage(message) {}
+  const QString& Message() const { return FMessage; }
+
+ private:
+  QString FMessage;
+};
+
+class TMapData {
+ public:
+  TObjectList<TMapLine> Lines;
+  TObjectList<TMapSymbol> Symbols;
+  TObjectList<TMapText> Texts;
+
+  TMapData* Clone() const;
+
+  // The document as map file text (JSON, CR LF, two blanks per level).
+  QString ToJson() const;
+  // A new document from map file text; throws EMapError on failure.
+  static TMapData* FromJson(const QString& json);
+  // The same from UTF-8 bytes (no byte-order mark); avoids a round trip
+  // through UTF-16 for the file commands.
+  static TMapData* FromJsonUtf8(const QByteArray& utf8);
+};
+
+// The message for text that is not a map document.
+inline QString InvalidMapJsonMessage() { return QStringLiteral("地図JSONが不正です。"); }
+
+// Colour and style encodings of the map file.
+int32_t ColorToArgb(TColor color);
+TColor ArgbToColor(int32_t argb);
+int32_t StylesToInt(TFontStyles styles);
+TFontStyles IntToStyles(int32_t value);

@@ -1,0 +1,3 @@
+#include "MapSettings.h"
+
+TDrawingSettings DrawingSettings;

@@ -1,0 +1,83 @@
+#pragma once
+// TCanvas: the pen, brush and font state machine the drawing code was written
+// for, painted through a QPainter on any paint device (the map surface, a
+// QImage, a PDF or SVG generator). The drawing code sets Pen, Brush and Font
+// and calls the operations; the canvas turns that state into QPainter calls.
+
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <memory>
+
+#include "Bitmap.h"
+#include "Types.h"
+
+class QPainter;
+class QPaintDevice;
+
+enum class TPenStyle { Solid, Dash, Dot, Clear };
+enum class TPenMode { Copy };
+enum class TBrushStyle { Solid, Clear };
+
+struct TPen {
+  TColor Color = clBlack;
+  int Width = 1;
+  TPenStyle Style = TPenStyle::Solid;
+  TPenMode Mode = TPenMode::Copy;
+};
+
+struct TBrush {
+  TColor Color = clWhite;
+  TBrushStyle Style = TBrushStyle::Solid;
+};
+
+struct TFont {
+  QString Name = QStringLiteral("MS UI Gothic");
+  int Size = 10;              // points
+  TFontStyles Style = 0;
+  TColor Color = clBlack;
+  int Orientation = 0;        // tenths of a degree, counterclockwise on screen
+};
+
+class TCanvas {
+ public:
+  // Paints on a device for the canvas's lifetime.
+  explicit TCanvas(QPaintDevice* device);
+  // Paints through a painter owned by the caller (already begun).
+  explicit TCanvas(QPainter* painter);
+  ~TCanvas();
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+
+  TPen Pen;
+  TBrush Brush;
+  TFont Font;
+  // Extra pixels after every character of horizontal text.
+  int LetterSpacing = 0;
+
+  void MoveTo(int x, int y);
+  void LineTo(int x, int y);
+  void Polyline(const TPoint* points, int count);
+  void Polyline(const QList<TPoint>& points) { Polyline(points.constData(), int(points.size())); }
+  // Closed last point to first, filled even-odd with the brush, outlined with the pen.
+  void Polygon(const TPoint* points, int count);
+  void Polygon(const QList<TPoint>& points) { Polygon(points.constData(), int(points.size())); }
+  // Inscribed in (left, top, right, bottom), as wide as right - left.
+  void Ellipse(int left, int top, int right, int bottom);
+  // Fills (left, top, right, bottom) with the brush, no outline.
+  void FillRect(int left, int top, int right, int bottom);
+  void Rectangle(int left, int top, int right, int bottom);
+  // Nearest-pixel stretch; a transparent bitmap leaves its transparent colour unpainted.
+  void StretchDraw(const QRect& target, const TBitmap& bitmap);
+  // Top-left of the (turned) first character cell at (x, y).
+  void TextOut(int x, int y, const QString& text);
+  int TextWidth(const QString& text);
+  int TextHeight(const QString& text);
+
+  QPainter* Painter() const { return FPainter; }
+
+ private:
+  QPainter* FPainter = nullptr;
+  std::unique_ptr<QPainter> FOwned;
+  TPoint FPenPos;
+};

@@ -1,0 +1,304 @@
+#include "MainForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSpinBox>
+#include <QToolTip>
+
+#include "editor/MapForm.h"
+#include "model/MapSettings.h"
+#include "model/SymbolSheet.h"
+#include "platform/AppPaths.h"
+
+namespace {
+QColor ToQColor(TColor c) { return QColor(ColorR(c), ColorG(c), ColorB(c)); }
+
+void SetBackground(QWidget* w, TColor color) {
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::Window, ToQColor(color));
+  w->setPalette(pal);
+  w->setAutoFillBackground(true);
+}
+}  // namespace
+
+// --- small controls ---
+
+TRadioButton::TRadioButton(const QString& caption, int tag, QWidget* parent)
+    : QRadioButton(caption, parent), FTag(tag) {
+  connect(this, &QRadioButton::clicked, this, [this] {
+    if (OnClick) OnClick(this);
+  });
+}
+
+void TRadioButton::SetChecked(bool checked) {
+  if (checked == isChecked()) return;
+  setChecked(checked);
+  if (checked && OnClick) OnClick(this);
+}
+
+void TButton::SetFontColor(TColor color) {
+  FFontColor = color;
+  QPalette pal = palette();
+  pal.setColor(QPalette::ButtonText, ToQColor(color));
+  setPalette(pal);
+}
+
+TImage::TImage(QWidget* parent) : QLabel(parent) {
+  setScaledContents(true);  // stretched, aspect ratio not kept
+  setCursor(Qt::PointingHandCursor);
+}
+
+void TImage::SetPicture(const TBitmap& picture) {
+  FPicture = picture;
+  if (picture.Empty())
+    clear();
+  else
+    setPixmap(QPixmap::fromImage(picture.Image()));
+}
+
+void TImage::mousePressEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  if (OnMouseDown) OnMouseDown(event->button(), event->modifiers(), p.x(), p.y());
+}
+
+bool TImage::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && OnHint) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString text = OnHint(help->pos().x(), help->pos().y());
+    if (text.isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(help->globalPos(), text, this);
+    return true;
+  }
+  return QLabel::event(event);
+}
+
+// --- the tool window ---
+
+TFormMain::TFormMain(QWidget* owner) : QMainWindow(owner) {
+  setWindowTitle(QStringLiteral("Tovelka"));
+  SetBackground(this, 0xF0F0F0);  // button face
+  BuildControls();
+  DrawingSettings.LineType = QStringLiteral("実線");
+  DrawingSettings.LineWidth = 1.0f;
+  FLineWidth->setValue(1);
+  FSelectedSymbol = TBitmap();
+}
+
+TFormMain::~TFormMain() {
+  // The map window is owned by this window and goes with it.
+  delete FMapForm;
+  FMapForm = nullptr;
+}
+
+void TFormMain::AddButton(QWidget* parent, const QString& caption, int left, int top, int width, int height,
+                          void (TFormMain::*handler)()) {
+  auto* b = new TButton(caption, parent);
+  b->setGeometry(left, top, width, height);
+  connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+}
+
+TRadioButton* TFormMain::AddRadioButton(QGroupBox* parent, const QString& caption, int tag, int top,
+                                        bool checked) {
+  auto* r = new TRadioButton(caption, tag, parent);
+  r->setGeometry(10, top, parent->width() - 20, 24);
+  r->OnClick = [this](TRadioButton* sender) { RadioClick(sender); };
+  r->SetChecked(checked);
+  return r;
+}
+
+void TFormMain::BuildControls() {
+  QFont font(QStringLiteral("Yu Gothic UI"));
+  font.setPointSize(10);
+  setFont(font);
+
+  FMenu = new QMenuBar(this);
+  setMenuBar(FMenu);
+  QAction* print = FMenu->addAction(QStringLiteral("印刷"));
+  connect(print, &QAction::triggered, this, [this] { PrintMapClick(); });
+  QAction* copy = FMenu->addAction(QStringLiteral("クリップボード"));
+  connect(copy, &QAction::triggered, this, [this] { CopyMapClick(); });
+
+  // Every control sits at its place in this client area, which is large
+  // enough for the lowest group box (bottom at 631).
+  FClient = new QWidget(this);
+  FClient->setFixedSize(809, 640);
+  setCentralWidget(FClient);
+
+  // 1-5: command panel.
+  auto* commands = new QFrame(FClient);
+  commands->setGeometry(12, 35, 154, 399);
+  SetBackground(commands, 0xC0FFC0);
+  AddButton(commands, QStringLiteral("始める"), 19, 18, 110, 34, &TFormMain::StartClick);
+  AddButton(commands, QStringLiteral("開く"), 19, 82, 110, 34, &TFormMain::OpenMapClick);
+  AddButton(commands, QStringLiteral("保　存"), 19, 166, 110, 37, &TFormMain::SaveMapClick);
+  AddButton(commands, QStringLiteral("終　了"), 19, 333, 108, 37, &TFormMain::ExitClick);
+  const auto commandButtons = commands->findChildren<TButton*>(QString(), Qt::FindDirectChildrenOnly);
+  for (int i = 0; i < 3 && i < commandButtons.size(); ++i) commandButtons[i]->SetFontColor(0x800000);
+
+  // 6-12: line width group.
+  auto* widthGroup = new QGroupBox(QStringLiteral("線幅"), FClient);
+  widthGroup->setGeometry(217, 40, 144, 405);
+  SetBackground(widthGroup, 0xC0FFC0);
+  FLineWidth = new QSpinBox(widthGroup);
+  FLineWidth->setGeometry(82, 27, 49, 27);
+  FLineWidth->setRange(1, 100);
+  FLineWidth->setValue(10);
+  connect(FLineWidth, qOverload<int>(&QSpinBox::valueChanged), this, [this] { LineWidthChange(); });
+  auto* thin = new TRadioButton(QStringLiteral("細"), 31, widthGroup);
+  thin->setGeometry(10, 28, 37, 24);
+  thin->OnClick = [this](TRadioButton* s) { RadioClick(s); };
+  auto* thick = new TRadioButton(QStringLiteral("太"), 32, widthGroup);
+  thick->setGeometry(46, 28, 39, 24);
+  thick->OnClick = [this](TRadioButton* s) { RadioClick(s); };
+  thin->SetChecked(true);
+  FLineColor = new TButton(QStringLiteral("線の色"), widthGroup);
+  FLineColor->setGeometry(23, 77, 98, 36);
+  FLineColor->SetFontColor(0xC0C0FF);
+  connect(FLineColor, &QPushButton::clicked, this, [this] { LineColorClick(); });
+  FRadioLine = new QGroupBox(QStringLiteral("線種"), widthGroup);
+  FRadioLine->setGeometry(18, 113, 108, 298);
+  const struct {
+    const char* caption;
+    int tag;
+  } lineTypes[] = {{"実線", 1}, {"私鉄線", 2}, {"JR線", 3}, {"駅", 4},     {"信号機", 9},
+                   {"橋", 10},  {"道路", 5},   {"川", 6},   {"横文字", 7}, {"縦文字", 8}};
+  int top = 19;
+  for (const auto& lt : lineTypes) {
+    AddRadioButton(FRadioLine, QString::fromUtf8(lt.caption), lt.tag, top, lt.tag == 1);
+    top += 28;
+  }
+
+  // 13-14: drawing method.
+  FRadioDraw = new QGroupBox(QStringLiteral("描画方法"), FClient);
+  FRadioDraw->setGeometry(217, 447, 144, 184);
+  SetBackground(FRadioDraw, 0xC0FFC0);
+  AddRadioButton(FRadioDraw, QStringLiteral("直線"), 11, 35, true);
+  AddRadioButton(FRadioDraw, QStringLiteral("自由曲線"), 12, 63, false);
+  AddRadioButton(FRadioDraw, QStringLiteral("円"), 13, 91, false);
+  AddRadioButton(FRadioDraw, QStringLiteral("矩形"), 14, 119, false);
+
+  // 15-21: palette panel.
+  auto* palettePanel = new QFrame(FClient);
+  palettePanel->setGeometry(409, 40, 198, 420);
+  SetBackground(palettePanel, 0xC0FFC0);
+  FRadioTransparency = new QGroupBox(QStringLiteral("背景プロパティ"), palettePanel);
+  FRadioTransparency->setGeometry(28, 16, 147, 60);
+  SetBackground(FRadioTransparency, 0xFFFF00);
+  AddRadioButton(FRadioTransparency, QStringLiteral("透過"), 21, 26, true);
+  TRadioButton* opaque = AddRadioButton(FRadioTransparency, QStringLiteral("非透過"), 22, 26, false);
+  opaque->setGeometry(75, 26, 68, 24);
+  FPalette = new TImage(palettePanel);
+  FPalette->setGeometry(28, 88, 140, 306);
+  LoadSymbolSheet();
+  FPalette->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
+    PaletteMouseDown(b, m, x, y);
+  };
+  FPalettePrevButton = new TButton(QStringLiteral("◀"), palettePanel);
+  FPalettePrevButton->setGeometry(46, 397, 34, 22);
+  FPalettePrevButton->Tag = -1;
+  connect(FPalettePrevButton, &QPushButton::clicked, this, [this] { PalettePageClick(FPalettePrevButton); });
+  FPalettePageLabel = new QLabel(palettePanel);
+  FPalettePageLabel->setGeometry(82, 399, 34, 18);
+  FPalettePageLabel->setAlignment(Qt::AlignCenter);
+  FPaletteNextButton = new TButton(QStringLiteral("▶"), palettePanel);
+  FPaletteNextButton->setGeometry(118, 397, 34, 22);
+  FPaletteNextButton->Tag = 1;
+  connect(FPaletteNextButton, &QPushButton::clicked, this, [this] { PalettePageClick(FPaletteNextButton); });
+  ShowPalettePage();
+
+  // 22-29: text panel.
+  auto* textPanel = new QFrame(FClient);
+  textPanel->setGeometry(637, 40, 160, 420);
+  SetBackground(textPanel, 0xC0FFC0);
+  auto* textLabel = new QLabel(QStringLiteral("文字入力"), textPanel);
+  textLabel->setGeometry(20, 11, 90, 22);
+  FTextInput = new QLineEdit(textPanel);
+  FTextInput->setGeometry(17, 34, 125, 27);
+  connect(FTextInput, &QLineEdit::textChanged, this, [this] { TextInputChange(); });
+  AddButton(textPanel, QStringLiteral("文字設定"), 35, 100, 98, 39, &TFormMain::FontClick);
+  FTextColor = new TButton(QStringLiteral("文字色"), textPanel);
+  FTextColor->setGeometry(35, 183, 98, 39);
+  connect(FTextColor, &QPushButton::clicked, this, [this] { TextColorClick(); });
+  FFillColor = new TButton(QStringLiteral("図形塗り"), textPanel);
+  FFillColor->setGeometry(35, 259, 98, 31);
+  connect(FFillColor, &QPushButton::clicked, this, [this] { FillColorClick(); });
+  AddButton(textPanel, QStringLiteral("UNDO"), 17, 338, 48, 51, &TFormMain::UndoClick);
+  AddButton(textPanel, QStringLiteral("REDO"), 85, 338, 57, 51, &TFormMain::RedoClick);
+
+  // Fixed size: the client area plus the menu bar.
+  adjustSize();
+  setFixedSize(sizeHint());
+  setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint) &
+                 ~Qt::WindowMaximizeButtonHint);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect avail = screen->availableGeometry();
+    move(avail.center() - QPoint(width() / 2, height() / 2));
+  }
+}
+
+void TFormMain::LoadSymbolSheet() {
+  const SymbolSheet::TLookup sheet = SymbolSheet::Find(AppPaths::ExeDir());
+  FPaletteRows = sheet.Rows;
+  if (sheet.Exists) {
+    FPaletteBitmap = SymbolSheet::Load(sheet.Path);
+    FPalette->SetPicture(FPaletteBitmap);
+  }
+}
+
+TRadioButton* TFormMain::FindRadio(const QString& caption) const {
+  for (TRadioButton* r : findChildren<TRadioButton*>())
+    if (r->text() == caption) return r;
+  return nullptr;
+}
+
+TButton* TFormMain::FindButton(const QString& caption) const {
+  for (TButton* b : findChildren<TButton*>())
+    if (b->text() == caption) return b;
+  return nullptr;
+}
+
+void TFormMain::StartClick() {
+  if (FMapForm) {
+    if (FMapForm->windowState() & Qt::WindowMinimized)
+      FMapForm->setWindowState(FMapForm->windowState() & ~Qt::WindowMinimized);
+    FMapForm->show();
+    FMapForm->raise();
+    FMapForm->activateWindow();
+    FMapForm->setFocus();
+    return;
+  }
+  FMapForm = new TFormMap(nullptr);
+  FMapForm->OnClose = [this](TFormMap* sender, TCloseAction& action) { MapFormClose(sender, action); };
+  FMapForm->show();
+  FMapForm->raise();
+}
+
+void TFormMain::MapFormClose(TFormMap*, TCloseAction& action) {
+  action = TCloseAction::Free;
+  FMapForm = nullptr;
+}
+
+void TFormMain::ExitClick() { close(); }
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+  // Closing the main form ends the program; the map window goes with it.
+  delete FMapForm;
+  FMapForm = nullptr;
+  QMainWindow::closeEvent(event);
+}
+
+void TFormMain::UndoClick() {
+  if (FMapForm) FMapForm->Undo();
+}
+
+void TFormMain::RedoClick() {
+  if (FMapForm) FMapForm->Redo();
+}

@@ -1,0 +1,161 @@
+#pragma once
+// TFormMain: the tool window. Commands, drawing settings, the symbol palette
+// and the text controls; keeps the one reference to the map window.
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <functional>
+
+#include "platform/Bitmap.h"
+#include "platform/Types.h"
+
+class QGroupBox;
+class QLineEdit;
+class QMenuBar;
+class QSpinBox;
+class QFrame;
+class TFormMap;
+enum class TCloseAction;
+
+// A radio button that carries a tag and runs its click handler when it is
+// clicked (also when already checked) and when it becomes checked from code.
+class TRadioButton : public QRadioButton {
+  Q_OBJECT
+ public:
+  TRadioButton(const QString& caption, int tag, QWidget* parent);
+  int Tag() const { return FTag; }
+  // Checks or unchecks from code; becoming checked runs the click handler once.
+  void SetChecked(bool checked);
+  std::function<void(TRadioButton*)> OnClick;
+
+ private:
+  int FTag;
+};
+
+// A push button with a tag.
+class TButton : public QPushButton {
+  Q_OBJECT
+ public:
+  TButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {}
+  int Tag = 0;
+  // The caption's colour (VCL's Font.Color).
+  void SetFontColor(TColor color);
+  TColor FontColor() const { return FFontColor; }
+
+ private:
+  TColor FFontColor = clBlack;
+};
+
+// The palette image: shows its picture stretched and reports presses.
+class TImage : public QLabel {
+  Q_OBJECT
+ public:
+  explicit TImage(QWidget* parent);
+  // The picture's graphic; empty when none.
+  const TBitmap& Picture() const { return FPicture; }
+  void SetPicture(const TBitmap& picture);
+  std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int, int)> OnMouseDown;
+  // Shows text for the cell under the pointer (palette tooltips).
+  std::function<QString(int, int)> OnHint;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  TBitmap FPicture;
+};
+
+class TFormMain : public QMainWindow {
+  Q_OBJECT
+  friend class TFormMainTest;  // tests look at the fields
+
+ public:
+  explicit TFormMain(QWidget* owner = nullptr);
+  ~TFormMain() override;
+
+  // Commands.
+  void StartClick();
+  void ExitClick();
+  void UndoClick();
+  void RedoClick();
+  void MapFormClose(TFormMap* sender, TCloseAction& action);
+
+  // Settings.
+  void RadioClick(QObject* sender);
+  void LineWidthChange();
+  void LineColorClick();
+  void FillColorClick();
+  void TextColorClick();
+  void FontClick();
+  void TextInputChange();
+
+  // Palette.
+  void ShowPalettePage();
+  void PalettePageClick(QObject* sender);
+  void PaletteMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+
+  // Files.
+  void SaveMapClick();
+  void OpenMapClick();
+
+  // Image output.
+  TBitmap RenderMapBitmap();
+  void PrintMapClick();
+  void CopyMapClick();
+
+  // Access for tests and the other commands.
+  TFormMap* MapForm() const { return FMapForm; }
+  TRadioButton* FindRadio(const QString& caption) const;
+  TButton* FindButton(const QString& caption) const;
+  QSpinBox* LineWidthEdit() const { return FLineWidth; }
+  QLineEdit* TextInput() const { return FTextInput; }
+  TImage* PaletteImage() const { return FPalette; }
+  QLabel* PalettePageLabel() const { return FPalettePageLabel; }
+  TButton* PalettePrevButton() const { return FPalettePrevButton; }
+  TButton* PaletteNextButton() const { return FPaletteNextButton; }
+  TButton* LineColorButton() const { return FLineColor; }
+  TButton* FillColorButton() const { return FFillColor; }
+  TButton* TextColorButton() const { return FTextColor; }
+  const TBitmap& PaletteBitmap() const { return FPaletteBitmap; }
+  int PaletteRows() const { return FPaletteRows; }
+  int PalettePage() const { return FPalettePage; }
+  const TBitmap& SelectedSymbol() const { return FSelectedSymbol; }
+  int SelectedSymbolNumber() const { return FSelectedSymbolNumber; }
+  QMenuBar* Menu() const { return FMenu; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildControls();
+  void AddButton(QWidget* parent, const QString& caption, int left, int top, int width, int height,
+                 void (TFormMain::*handler)());
+  TRadioButton* AddRadioButton(QGroupBox* parent, const QString& caption, int tag, int top, bool checked);
+  void LoadSymbolSheet();
+  // Palette geometry helpers.
+  int PalettePageCount() const;
+
+  TFormMap* FMapForm = nullptr;
+  TImage* FPalette = nullptr;
+  TBitmap FPaletteBitmap;
+  int FPaletteRows = 10;
+  int FPalettePage = 0;
+  QLabel* FPalettePageLabel = nullptr;
+  TButton* FPalettePrevButton = nullptr;
+  TButton* FPaletteNextButton = nullptr;
+  TBitmap FSelectedSymbol;
+  int FSelectedSymbolNumber = 0;
+  QSpinBox* FLineWidth = nullptr;
+  TButton* FLineColor = nullptr;
+  TButton* FFillColor = nullptr;
+  TButton* FTextColor = nullptr;
+  QLineEdit* FTextInput = nullptr;
+  QGroupBox* FRadioLine = nullptr;
+  QGroupBox* FRadioDraw = nullptr;
+  QGroupBox* FRadioTransparency = nullptr;
+  QMenuBar* FMenu = nullptr;
+  QWidget* FClient = nullptr;
+};

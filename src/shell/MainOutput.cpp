@@ -1,0 +1,9 @@
+#include "MainForm.h"
+
+// Clipboard and printing.
+
+TBitmap TFormMain::RenderMapBitmap() { return TBitmap(); }
+
+void TFormMain::PrintMapClick() {}
+
+void TFormMain::CopyMapClick() {}

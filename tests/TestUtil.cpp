@@ -1,0 +1,24 @@
+#include "TestUtil.h"
+
+#include <QApplication>
+
+void ResetDrawingSettings() { DrawingSettings = TDrawingSettings(); }
+
+void ProcessEvents() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TMapLine* MakeLine(const QString& type, std::initializer_list<TPoint> points, float width) {
+  auto* l = new TMapLine;
+  l->LineType = type;
+  for (const TPoint& p : points) l->Points.append(p);
+  l->LineWidth = width;
+  return l;
+}
+
+TColor PixelAt(const QImage& image, int x, int y) {
+  const QRgb c = image.pixel(x, y);
+  return RGBColor(qRed(c), qGreen(c), qBlue(c));
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Helpers shared by the tests.
+
+#include <QImage>
+#include <QString>
+
+#include "model/MapModel.h"
+#include "model/MapSettings.h"
+
+// Puts DrawingSettings back to the defaults of a fresh process.
+void ResetDrawingSettings();
+
+// Lets queued events run (deferred deletes included).
+void ProcessEvents();
+
+// A line with the given points and type.
+TMapLine* MakeLine(const QString& type, std::initializer_list<TPoint> points, float width = 10.0f);
+
+// Colour of pixel (x, y) as a TColor (0x00BBGGRR).
+TColor PixelAt(const QImage& image, int x, int y);

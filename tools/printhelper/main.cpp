@@ -1,0 +1,2 @@
+// BrevadiPrintHelper IMAGE PRINTER ERRORFILE
+int main() { return 1; }

@@ -1,0 +1,2 @@
+// tovelka-render [--size WIDTHxHEIGHT] [--sheet SHEETFILE] INPUT OUTPUT
+int main() { return 2; }
