@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "MapFormAccess.h"
 #include "TestUtil.h"
 #include "ToolsTestInput.h"
@@ -528,4 +530,43 @@ TEST_F(MapWindowTest, RepaintsFollowTheEdits) {
 
   Key(Qt::Key_Delete);  // nothing selected now, still repaints
   EXPECT_GE(Paints(), 1);
+}
+
+// --- the window system's own event path ---
+
+TEST_F(MapWindowTest, GesturesArriveThroughTheWindowSystem) {
+  QWindow* window = Form.windowHandle();
+  ASSERT_NE(window, nullptr);
+  TMapLine* l = Doc().Lines.Add(MakeLine(QStringLiteral("道路"), {{50, 50}, {150, 50}}));
+
+  // Moves carry the held button only as the application tracks it.
+  QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));
+  QTest::mouseMove(window, QPoint(102, 49));
+  QTest::mouseMove(window, QPoint(105, 47));
+  QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, QPoint(105, 47));
+  EXPECT_EQ(l->Points, Points({{55, 47}, {155, 47}}));
+  QTest::mouseMove(window, QPoint(200, 200));
+  EXPECT_EQ(l->Points[0], TPoint(55, 47));
+
+  DrawingSettings.DrawMode = Rectangle;
+  QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
+  QTest::mouseMove(window, QPoint(340, 330));
+  EXPECT_EQ(Form.CurrentPoints().size(), 5);
+  QTest::mouseRelease(window, Qt::LeftButton, Qt::ShiftModifier, QPoint(340, 330));
+  ASSERT_EQ(Doc().Lines.Count(), 2);
+  EXPECT_EQ(Doc().Lines[1]->Points[2], TPoint(340, 340));
+
+  // The second press of a double click is a press like the first.
+  DrawingSettings.DrawMode = Straight;
+  QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(600, 100));
+  EXPECT_EQ(Doc().Lines.Count(), 2);
+  EXPECT_FALSE(Form.IsDrawing());
+
+  QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Doc().Lines[0]->Points, Points({{50, 50}, {150, 50}}));
+  EXPECT_EQ(Doc().Lines.Count(), 1);
+  QTest::keyClick(window, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(Doc().Lines.Count(), 1);
+  EXPECT_EQ(Doc().Lines[0]->Points[0], TPoint(55, 47));
 }
