@@ -250,8 +250,10 @@ TEST(FindClosedShapeAt, NestedShapesGiveTheLastAddedContainingThePoint) {
   EXPECT_EQ(form.FindClosedShapeAt({100, 100}), inner);
   EXPECT_EQ(form.FindClosedShapeAt({20, 20}), outer);
   // Added in the other order, the outer one covers the inner.
-  d.Lines.Add(d.Lines.Extract(0).release());
+  d.Lines.Remove(outer);
+  outer = AddShape(d, QStringLiteral("矩形"), {{0, 0}, {200, 0}, {200, 200}, {0, 200}, {0, 0}});
   EXPECT_EQ(form.FindClosedShapeAt({100, 100}), outer);
+  EXPECT_NE(form.FindClosedShapeAt({100, 100}), inner);
 }
 
 TEST(FindClosedShapeAt, RayTestDoesNotOverflowOnFarCorners) {
