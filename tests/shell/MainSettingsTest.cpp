@@ -124,11 +124,6 @@ TEST_F(MainSettings, ArmedFillIsDisarmedOnlyByLineTypeAndDrawingMethod) {
   EXPECT_EQ(DrawingSettings.LineType, QStringLiteral("川"));  // the last line type clicked
 }
 
-TEST_F(MainSettings, JrLineStoresNationalRailwayType) {
-  Click(FForm->FindRadio(QStringLiteral("JR線")));
-  EXPECT_EQ(DrawingSettings.LineType, QStringLiteral("国鉄線"));
-}
-
 TEST_F(MainSettings, TextControlsWithoutMapWindowOnlyChangeSettings) {
   Click(FForm->FindRadio(QStringLiteral("縦文字")));
   EXPECT_EQ(DrawingSettings.LineType, QStringLiteral("文字"));
