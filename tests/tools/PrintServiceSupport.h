@@ -18,8 +18,12 @@ namespace PrintService {
 
 // Empty when the service answers; otherwise why it does not.
 inline QString Unreachable() {
-  const TProcessResult r = RunProcessAndWait(QStringLiteral("lpstat"), {QStringLiteral("-r")}, QDir::currentPath());
-  if (!r.Started) return QStringLiteral("lpstat cannot be started (%1)").arg(r.Error);
+  // lpstat -r exits 0 either way: read what it says.
+  const TProcessResult r = RunProcessAndWait(
+      QStringLiteral("/bin/sh"),
+      {QStringLiteral("-c"), QStringLiteral("LC_ALL=C lpstat -r 2>/dev/null | grep '^scheduler is running' >/dev/null")},
+      QDir::currentPath());
+  if (!r.Started) return QStringLiteral("/bin/sh cannot be started (%1)").arg(r.Error);
   if (!r.Finished || r.ExitCode != 0) return QStringLiteral("the CUPS scheduler is not running");
   return QString();
 }
