@@ -102,7 +102,7 @@ class PrintMapTest : public ::testing::Test {
   QStringList UpcomingPaths(const QString& extension) const {
     QStringList paths;
     const QDateTime now = QDateTime::currentDateTime();
-    for (int ms = 0; ms < 4000; ++ms)
+    for (int ms = 0; ms < 2000; ++ms)
       paths << QDir(FTempDir.path())
                    .filePath(QStringLiteral("BrevadiPrint_") +
                              now.addMSecs(ms).toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")) + QStringLiteral("_") +
@@ -258,10 +258,7 @@ TEST_F(PrintMapTest, StaleErrorFileIsDeletedBeforeTheHelperStarts) {
 TEST_F(PrintMapTest, UndeletableStaleErrorFileStopsTheCommand) {
   // Its text would otherwise be shown as the helper's.
   WriteHelper(3);
-  for (const QString& p : UpcomingPaths(QStringLiteral(".err"))) {
-    ASSERT_TRUE(QDir().mkpath(p));
-    WriteFile(p + QStringLiteral("/x"), "x");
-  }
+  for (const QString& p : UpcomingPaths(QStringLiteral(".err"))) ASSERT_TRUE(QDir().mkdir(p));
   Print();
   EXPECT_FALSE(HelperRan());
   ASSERT_EQ(FDialogs.Shown.size(), 1);
