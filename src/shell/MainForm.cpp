@@ -207,6 +207,7 @@ void TFormMain::BuildControls() {
   FPalette->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
     PaletteMouseDown(b, m, x, y);
   };
+  FPalette->OnHint = [this](int x, int y) { return PaletteHint(x, y); };
   FPalettePrevButton = new TButton(QStringLiteral("◀"), palettePanel);
   FPalettePrevButton->setGeometry(46, 397, 34, 22);
   FPalettePrevButton->Tag = -1;
