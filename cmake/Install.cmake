@@ -13,7 +13,5 @@ install(CODE "
   endforeach()
 ")
 install(FILES ${CMAKE_SOURCE_DIR}/data/tovelka.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-if(EXISTS "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/tovelka.png" OR TARGET app_icon)
-  install(FILES "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/tovelka.png"
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
-endif()
+install(FILES "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/tovelka.png"
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)

@@ -727,4 +727,42 @@ QImage RenderSheet(int cellSize) {
   return sheet;
 }
 
+int NumberOf(const QString& name) {
+  for (int n = 1; n <= kCount; ++n)
+    if (Name(n) == name) return n;
+  return 0;
+}
+
+QImage RenderIcon(int size) {
+  size = std::clamp(size, 16, 1024);  // bound: icons are small
+  QImage icon(size, size, QImage::Format_ARGB32_Premultiplied);
+  icon.fill(Qt::transparent);
+  QPainter p(&icon);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.scale(size / 100.0, size / 100.0);
+  QPainterPath tile;
+  tile.addRoundedRect(QRectF(4, 4, 92, 92), 14, 14);
+  p.fillPath(tile, QColor(0xC0, 0xFF, 0xC0));
+  p.setClipPath(tile);
+  // River: light blue band across the lower left.
+  p.setPen(QPen(QColor(80, 170, 220), 7, Qt::SolidLine, Qt::RoundCap));
+  QPainterPath river;
+  river.moveTo(0, 90);
+  river.cubicTo(25, 78, 45, 100, 100, 84);
+  p.drawPath(river);
+  // Road: black casing with a white core.
+  p.setPen(QPen(Qt::black, 16, Qt::SolidLine, Qt::FlatCap));
+  p.drawLine(QPointF(-5, 62), QPointF(105, 76));
+  p.setPen(QPen(Qt::white, 11, Qt::SolidLine, Qt::FlatCap));
+  p.drawLine(QPointF(-5, 62), QPointF(105, 76));
+  p.setClipping(false);
+  p.setPen(QPen(QColor(0x30, 0x80, 0x30), 3));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(tile);
+  // The "you are here" marker on top.
+  if (const int marker = NumberOf(QStringLiteral("現在地"))) Draw(p, marker, QRectF(30, 2, 56, 56));
+  p.end();
+  return icon;
+}
+
 }  // namespace SymbolCatalog

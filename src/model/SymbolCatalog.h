@@ -36,4 +36,11 @@ void Draw(QPainter& painter, int number, const QRectF& rect);
 // symbol centred on white in its cell. cellSize is clamped to 8..1000.
 QImage RenderSheet(int cellSize = CellSize);
 
+// The application icon: a piece of map (a road, a river and the "現在地"
+// marker) on a rounded tile, size x size pixels with a transparent corner.
+QImage RenderIcon(int size = 256);
+
+// Number of the symbol with this name; 0 when there is none.
+int NumberOf(const QString& name);
+
 }  // namespace SymbolCatalog

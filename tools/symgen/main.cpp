@@ -10,17 +10,18 @@
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: tovelka-symgen OUTPUT.png\n");
+  const bool icon = argc == 3 && QByteArray(argv[1]) == "--icon";
+  if (argc != 2 && !icon) {
+    std::fprintf(stderr, "usage: tovelka-symgen OUTPUT.png | tovelka-symgen --icon ICON.png\n");
     return 2;
   }
   // Symbols with Japanese text need the Japanese font.
   AppPaths::InstallFontSubstitutes();
-  const QImage sheet = SymbolCatalog::RenderSheet(SymbolCatalog::CellSize);
-  const QString out = QString::fromLocal8Bit(argv[1]);
+  const QImage sheet = icon ? SymbolCatalog::RenderIcon(256) : SymbolCatalog::RenderSheet(SymbolCatalog::CellSize);
+  const QString out = QString::fromLocal8Bit(argv[argc - 1]);
   QImageWriter writer(out, "PNG");
   if (!writer.write(sheet)) {
-    std::fprintf(stderr, "tovelka-symgen: cannot write %s: %s\n", argv[1],
+    std::fprintf(stderr, "tovelka-symgen: cannot write %s: %s\n", argv[argc - 1],
                  writer.errorString().toLocal8Bit().constData());
     return 1;
   }
