@@ -164,11 +164,56 @@ void TFormMap::RenderTo(TCanvas& canvas) { MakeRenderer().RenderTo(canvas); }
 
 void TFormMap::SurfacePaint() {
   QPainter painter(FSurface);
-  TCanvas canvas(&painter);
-  RenderTo(canvas);
+  PaintSurface(painter);
 }
 
-void TFormMap::Repaint() { FSurface->update(); }
+bool TFormMap::PreviewsShown() const {
+  return (FDrawing && FCurrent.size() >= 2) || (FSelectedImage.Width() > 0 && FHasPreview);
+}
+
+void TFormMap::PaintSurface(QPainter& painter) {
+  const TMapRenderer renderer = MakeRenderer();
+  if (!PreviewsShown()) {
+    FLayers = TLayers();  // nothing moves over the map: paint it whole
+    TCanvas canvas(&painter);
+    renderer.RenderTo(canvas);
+    return;
+  }
+  const QSize size = FSurface->size();
+  if (FLayers.Below.size() != size || FLayers.Revision != FRevision || FLayers.SelectedLine != FSelectedLine ||
+      FLayers.SelectedSymbol != FSelectedSymbol || FLayers.SelectedText != FSelectedText) {
+    FLayers.Below = QImage(size, QImage::Format_RGB32);
+    {
+      TCanvas canvas(&FLayers.Below);
+      renderer.RenderBelowPreviews(canvas);
+    }
+    FLayers.Above = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    FLayers.Above.fill(Qt::transparent);
+    {
+      TCanvas canvas(&FLayers.Above);
+      renderer.RenderAbovePreviews(canvas);
+    }
+    FLayers.Revision = FRevision;
+    FLayers.SelectedLine = FSelectedLine;
+    FLayers.SelectedSymbol = FSelectedSymbol;
+    FLayers.SelectedText = FSelectedText;
+  }
+  painter.drawImage(0, 0, FLayers.Below);
+  painter.save();
+  {
+    TCanvas canvas(&painter);
+    renderer.RenderPreviews(canvas);
+  }
+  painter.restore();
+  painter.drawImage(0, 0, FLayers.Above);
+}
+
+void TFormMap::Repaint() {
+  ++FRevision;
+  FSurface->update();
+}
+
+void TFormMap::RepaintPreviews() { FSurface->update(); }
 
 void TFormMap::closeEvent(QCloseEvent* event) {
   TCloseAction action = TCloseAction::Hide;
@@ -184,4 +229,5 @@ void TFormMap::keyPressEvent(QKeyEvent* event) {
 void TFormMap::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (FSurface) FSurface->setGeometry(rect());
+  FLayers = TLayers();
 }

@@ -3,6 +3,7 @@
 // histories, its copy of the symbol sheet and the editing state; paints the
 // map through TMapRenderer and turns mouse and key input into edits.
 
+#include <QImage>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -71,6 +72,13 @@ class TFormMap : public QWidget {
   // The renderer fed with the document and the marks of the moment.
   TMapRenderer MakeRenderer() const;
 
+  // Paints the surface as its paint handler does: while a shape is drawn or
+  // a symbol's placing preview shows, from cached layers under and over the
+  // previews; otherwise the whole map.
+  void PaintSurface(QPainter& painter);
+  // The layers are kept between paints (tests and benchmarks look at this).
+  bool HasLayerCache() const { return !FLayers.Below.isNull(); }
+
   // Mouse and key handlers (the surface and the window call them).
   void SurfaceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, int x, int y);
   void SurfaceMouseMove(Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, int x, int y);
@@ -95,7 +103,12 @@ class TFormMap : public QWidget {
   void SaveMoveUndo();
   void RestoreSymbolImage(TMapSymbol& symbol);
   void SurfacePaint();
+  // Requests a repaint after anything but the previews may have changed:
+  // the cached layers are rebuilt at the next paint.
   void Repaint();
+  // Requests a repaint after only the previews changed.
+  void RepaintPreviews();
+  bool PreviewsShown() const;
   void UpdateCurrentShape(TPoint p, Qt::KeyboardModifiers shift);
   // The selecting branch of a press; false when nothing was found.
   bool SelectAt(TPoint p);
@@ -120,6 +133,18 @@ class TFormMap : public QWidget {
   TMapSymbol* FSelectedSymbol = nullptr;
   TMapSymbol* FMovedSymbol = nullptr;
   TPoint FDragOffset;
+
+  // What lies under and over the previews, kept while they move.
+  struct TLayers {
+    QImage Below;  // background to symbols
+    QImage Above;  // text lines and placed texts, on transparent
+    uint64_t Revision = 0;
+    const void* SelectedLine = nullptr;
+    const void* SelectedSymbol = nullptr;
+    const void* SelectedText = nullptr;
+  };
+  TLayers FLayers;
+  uint64_t FRevision = 1;  // bumped by every repaint request but a preview's
 };
 
 // Distance from p to the segment a-b.

@@ -86,7 +86,7 @@ void TFormMap::SurfaceMouseMove(Qt::KeyboardModifiers shift, Qt::MouseButtons bu
   if (FSelectedImage.Width() > 0) {
     FPreviewPoint = CentredCorner(x, y, PlacedSize(FSelectedImage.Width()), PlacedSize(FSelectedImage.Height()));
     FHasPreview = true;
-    Repaint();
+    RepaintPreviews();
   }
 
   if (FSelectedLine && leftHeld) {
@@ -107,7 +107,7 @@ void TFormMap::SurfaceMouseMove(Qt::KeyboardModifiers shift, Qt::MouseButtons bu
     Repaint();
   } else if (FDrawing) {
     UpdateCurrentShape(p, shift);
-    Repaint();
+    RepaintPreviews();
   }
 }
 
