@@ -110,40 +110,33 @@ void TQtDialogs::Error(QWidget* owner, const QString& text) {
 // --- scripted answers for tests ---
 
 namespace {
+// Takes the next prepared answer; false for "cancel" or none left.
 template <typename T>
-std::optional<T> Take(std::deque<std::optional<T>>& q) {
-  if (q.empty()) return std::nullopt;
-  std::optional<T> v = q.front();
+bool Take(std::deque<std::optional<T>>& q, T& out) {
+  if (q.empty()) return false;
+  const bool answered = q.front().has_value();
+  if (answered) out = *q.front();
   q.pop_front();
-  return v;
+  return answered;
 }
 }  // namespace
 
 bool TScriptedDialogs::ChooseColor(QWidget*, TColor& color) {
   Asked << TAsked::Color;
   LastColorIn = color;
-  const auto v = Take(Colors);
-  if (!v) return false;
-  color = *v;
-  return true;
+  return Take(Colors, color);
 }
 
 bool TScriptedDialogs::ChooseFont(QWidget*, TFontChoice& font) {
   Asked << TAsked::Font;
   LastFontIn = font;
-  const auto v = Take(Fonts);
-  if (!v) return false;
-  font = *v;
-  return true;
+  return Take(Fonts, font);
 }
 
 bool TScriptedDialogs::OpenFile(QWidget*, const QString& filter, QString& fileName) {
   Asked << TAsked::OpenFile;
   LastFilter = filter;
-  const auto v = Take(OpenFiles);
-  if (!v) return false;
-  fileName = *v;
-  return true;
+  return Take(OpenFiles, fileName);
 }
 
 bool TScriptedDialogs::SaveFile(QWidget*, const QString& filter, const QString& defaultExt,
@@ -151,18 +144,15 @@ bool TScriptedDialogs::SaveFile(QWidget*, const QString& filter, const QString& 
   Asked << TAsked::SaveFile;
   LastFilter = filter;
   LastSaveNameIn = fileName;
-  const auto v = Take(SaveFiles);
-  if (!v) return false;
-  fileName = ApplyDefaultExtension(*v, defaultExt);
+  QString typed;
+  if (!Take(SaveFiles, typed)) return false;
+  fileName = ApplyDefaultExtension(typed, defaultExt);
   return true;
 }
 
 bool TScriptedDialogs::Print(QWidget*, int& printerIndex) {
   Asked << TAsked::Print;
-  const auto v = Take(Prints);
-  if (!v) return false;
-  printerIndex = *v;
-  return true;
+  return Take(Prints, printerIndex);
 }
 
 void TScriptedDialogs::Information(QWidget*, const QString& text) {
