@@ -76,6 +76,8 @@ class TMapData {
 
   // The document as map file text (JSON, CR LF, two blanks per level).
   QString ToJson() const;
+  // The same as UTF-8 bytes (no byte-order mark), for the file commands.
+  QByteArray ToJsonUtf8() const;
   // A new document from map file text; throws EMapError on failure.
   static TMapData* FromJson(const QString& json);
   // The same from UTF-8 bytes (no byte-order mark); avoids a round trip
