@@ -7,11 +7,7 @@
 #include <QString>
 #include <cstdint>
 
-// Bound: a map file (or map text) larger than this is refused before parsing.
-constexpr int64_t MaxMapJsonBytes = int64_t(256) << 20;
-
-// The message for map text above MaxMapJsonBytes.
-inline QString MapJsonTooLargeMessage() { return QStringLiteral("地図ファイルが大きすぎます。"); }
+#include "MapModel.h"
 
 // Each looks up the first member of obj named name (case-sensitive) and reads
 // its value as text: a string's content, a number's literal as written, "true",

@@ -88,6 +88,10 @@ class TMapData {
 // The message for text that is not a map document.
 inline QString InvalidMapJsonMessage() { return QStringLiteral("地図JSONが不正です。"); }
 
+// Bound: map text (or a map file) larger than this is refused before parsing.
+constexpr int64_t MaxMapJsonBytes = int64_t(256) << 20;
+inline QString MapJsonTooLargeMessage() { return QStringLiteral("地図ファイルが大きすぎます。"); }
+
 // Colour and style encodings of the map file.
 int32_t ColorToArgb(TColor color);
 TColor ArgbToColor(int32_t argb);
