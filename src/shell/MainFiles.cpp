@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -48,14 +50,19 @@ QByteArray ReadMapFile(const QString& fileName) {
 }
 
 // Writes beside the target and then replaces it, so a failed save leaves the
-// file that was there as it was.
+// file that was there as it was. QSaveFile alone is not enough: after a short
+// write (a full disk, a file size limit) Qt 6.4 commits the truncated file and
+// reports success, so the written size is checked before the commit.
 void WriteMapFile(const QString& fileName, const QByteArray& text) {
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly)) throw EMapError(FileError(fileName, file.errorString()));
-  if (file.write(kBom, 3) != 3 || file.write(text) != text.size()) {
-    const QString error = file.errorString();
+  errno = 0;
+  const qint64 expected = 3 + qint64(text.size());
+  if (file.write(kBom, 3) != 3 || file.write(text) != text.size() || !file.flush() || file.size() != expected) {
+    const int error = errno;
+    const QString reason = error ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString();
     file.cancelWriting();
-    throw EMapError(FileError(fileName, error));
+    throw EMapError(FileError(fileName, reason));
   }
   if (!file.commit()) throw EMapError(FileError(fileName, file.errorString()));
 }
