@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -22,80 +23,123 @@
 
 namespace {
 
+// Writes into one growing buffer through a raw pointer: every token makes
+// room for itself first, so the hot paths are plain stores.
 class TJsonWriter {
  public:
-  explicit TJsonWriter(qsizetype reserve) { FOut.reserve(reserve); }
+  explicit TJsonWriter(qsizetype reserve) {
+    FOut.resize(std::max<qsizetype>(reserve, 256));
+    FPos = FOut.data();
+    FEnd = FPos + FOut.size();
+  }
 
-  QByteArray Take() { return std::move(FOut); }
+  QByteArray Take() {
+    FOut.truncate(FPos - FOut.constData());
+    return std::move(FOut);
+  }
 
   // "{" or "[" ends the current line; the closing mark goes on a line of its
   // own at the indentation of the line that opened it.
   void Open(char mark) {
-    FOut.append(mark);
+    Room(1);
+    *FPos++ = mark;
     ++FLevel;
     FFirst = true;
   }
   void Close(char mark) {
     --FLevel;
-    NewLine();
-    FOut.append(mark);
+    NewLine(0);
+    *FPos++ = mark;
     FFirst = false;
   }
   // Starts a member line: the comma after the previous member, the line
   // break, the indentation and the quoted key.
-  void Key(const char* key) {
-    BeginLine();
-    FOut.append('"');
-    FOut.append(key);
-    FOut.append("\": ", 3);
+  void Key(const char* key, size_t length) {
+    BeginLine(length + 4);
+    *FPos++ = '"';
+    std::memcpy(FPos, key, length);
+    FPos += length;
+    std::memcpy(FPos, "\": ", 3);
+    FPos += 3;
+  }
+  template <size_t N>
+  void Key(const char (&key)[N]) {
+    Key(key, N - 1);
   }
   // Starts an array element's line.
-  void Element() { BeginLine(); }
+  void Element() { BeginLine(0); }
 
   void Int(int32_t v) {
-    char buf[16];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    FOut.append(buf, r.ptr - buf);
+    Room(12);
+    FPos = std::to_chars(FPos, FPos + 12, v).ptr;
   }
-  void Float(float v) { FOut.append(JsonFormatFloat(v)); }
+  void Float(float v) {
+    Room(32);
+    FPos += FormatFloat(v, FPos);
+  }
   void Bool(bool v) {
-    if (v)
-      FOut.append("true", 4);
-    else
-      FOut.append("false", 5);
+    Room(5);
+    if (v) {
+      std::memcpy(FPos, "true", 4);
+      FPos += 4;
+    } else {
+      std::memcpy(FPos, "false", 5);
+      FPos += 5;
+    }
   }
   void String(const QString& s);
 
   // Member shorthands.
-  void Int(const char* key, int32_t v) {
+  template <size_t N>
+  void Int(const char (&key)[N], int32_t v) {
     Key(key);
     Int(v);
   }
-  void Float(const char* key, float v) {
+  template <size_t N>
+  void Float(const char (&key)[N], float v) {
     Key(key);
     Float(v);
   }
-  void Bool(const char* key, bool v) {
+  template <size_t N>
+  void Bool(const char (&key)[N], bool v) {
     Key(key);
     Bool(v);
   }
-  void String(const char* key, const QString& s) {
+  template <size_t N>
+  void String(const char (&key)[N], const QString& s) {
     Key(key);
     String(s);
   }
 
+  // Writes v as the map file writes floats; returns the length (at most 32).
+  static int FormatFloat(float v, char* out);
+
  private:
-  void BeginLine() {
-    if (!FFirst) FOut.append(',');
-    FFirst = false;
-    NewLine();
+  void Room(size_t n) {
+    if (size_t(FEnd - FPos) >= n) return;
+    const qsizetype used = FPos - FOut.constData();
+    FOut.resize(std::max<qsizetype>(FOut.size() * 2, used + qsizetype(n) + 256));
+    FPos = FOut.data() + used;
+    FEnd = FOut.data() + FOut.size();
   }
-  void NewLine() {
-    FOut.append("\r\n", 2);
-    for (int i = 0; i < FLevel; ++i) FOut.append("  ", 2);
+  // The comma, CR LF and the indentation, with room for extra bytes after.
+  void BeginLine(size_t extra) {
+    Room(1);
+    if (!FFirst) *FPos++ = ',';
+    FFirst = false;
+    NewLine(extra);
+  }
+  void NewLine(size_t extra) {
+    Room(3 + 2 * size_t(FLevel) + extra);
+    *FPos++ = '\r';
+    *FPos++ = '\n';
+    std::memset(FPos, ' ', 2 * size_t(FLevel));
+    FPos += 2 * FLevel;
   }
 
   QByteArray FOut;
+  char* FPos = nullptr;
+  char* FEnd = nullptr;
   int FLevel = 0;
   bool FFirst = true;
 };
@@ -106,30 +150,34 @@ class TJsonWriter {
 // is written as it is, the slash included.
 void TJsonWriter::String(const QString& s) {
   static const char kHex[] = "0123456789ABCDEF";
-  FOut.append('"');
+  // At most 6 bytes per UTF-16 unit (\u00XX), plus the quotes.
+  Room(size_t(s.size()) * 6 + 2);
+  char* o = FPos;
+  *o++ = '"';
   const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
   const char16_t* end = p + s.size();
-  // Runs of plain ASCII are copied at once.
   while (p < end) {
     uint32_t c = *p++;
     if (c < 0x80) {
       if (c >= 0x20 && c != '"' && c != '\\') {
-        FOut.append(char(c));
+        *o++ = char(c);
         continue;
       }
-      FOut.append('\\');
+      *o++ = '\\';
       switch (c) {
-        case '"': FOut.append('"'); break;
-        case '\\': FOut.append('\\'); break;
-        case '\b': FOut.append('b'); break;
-        case '\t': FOut.append('t'); break;
-        case '\n': FOut.append('n'); break;
-        case '\f': FOut.append('f'); break;
-        case '\r': FOut.append('r'); break;
-        default: {
-          const char esc[5] = {'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-          FOut.append(esc, 5);
-        }
+        case '"': *o++ = '"'; break;
+        case '\\': *o++ = '\\'; break;
+        case '\b': *o++ = 'b'; break;
+        case '\t': *o++ = 't'; break;
+        case '\n': *o++ = 'n'; break;
+        case '\f': *o++ = 'f'; break;
+        case '\r': *o++ = 'r'; break;
+        default:
+          *o++ = 'u';
+          *o++ = '0';
+          *o++ = '0';
+          *o++ = kHex[c >> 4];
+          *o++ = kHex[c & 15];
       }
       continue;
     }
@@ -141,27 +189,87 @@ void TJsonWriter::String(const QString& s) {
       else
         c = 0xFFFD;
     }
-    char buf[4];
-    int n;
     if (c < 0x800) {
-      buf[0] = char(0xC0 | (c >> 6));
-      buf[1] = char(0x80 | (c & 0x3F));
-      n = 2;
+      *o++ = char(0xC0 | (c >> 6));
+      *o++ = char(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-      buf[0] = char(0xE0 | (c >> 12));
-      buf[1] = char(0x80 | ((c >> 6) & 0x3F));
-      buf[2] = char(0x80 | (c & 0x3F));
-      n = 3;
+      *o++ = char(0xE0 | (c >> 12));
+      *o++ = char(0x80 | ((c >> 6) & 0x3F));
+      *o++ = char(0x80 | (c & 0x3F));
     } else {
-      buf[0] = char(0xF0 | (c >> 18));
-      buf[1] = char(0x80 | ((c >> 12) & 0x3F));
-      buf[2] = char(0x80 | ((c >> 6) & 0x3F));
-      buf[3] = char(0x80 | (c & 0x3F));
-      n = 4;
+      *o++ = char(0xF0 | (c >> 18));
+      *o++ = char(0x80 | ((c >> 12) & 0x3F));
+      *o++ = char(0x80 | ((c >> 6) & 0x3F));
+      *o++ = char(0x80 | (c & 0x3F));
     }
-    FOut.append(buf, n);
   }
-  FOut.append('"');
+  *o++ = '"';
+  FPos = o;
+}
+
+int TJsonWriter::FormatFloat(float value, char* out) {
+  // Widened to 64 bits, at most 15 significant digits, fixed notation from
+  // 1E-5 up to 15 integer digits, else d.dddE[-]x; ".0" when neither a point
+  // nor an exponent was written.
+  char* o = out;
+  double d = value;
+  if (std::isnan(d)) d = 0;  // no JSON form; never read from a file
+  if (std::isinf(d)) d = d > 0 ? double(FLT_MAX) : -double(FLT_MAX);
+  if (d == 0) {
+    std::memcpy(o, "0.0", 3);
+    return 3;
+  }
+  if (d < 0) {
+    *o++ = '-';
+    d = -d;
+  }
+  // Small whole numbers (widths, sizes) are the common case.
+  if (d < 1e9 && d == double(int32_t(d))) {
+    o = std::to_chars(o, o + 12, int32_t(d)).ptr;
+    std::memcpy(o, ".0", 2);
+    return int(o + 2 - out);
+  }
+  char sci[32];
+  const auto r = std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific, 14);
+  // sci: d.ddddddddddddddde[+-]xx
+  const char* p = sci;
+  char digits[16];
+  int n = 0;
+  while (p < r.ptr && *p != 'e') {
+    if (*p != '.') digits[n++] = *p;
+    ++p;
+  }
+  while (n > 1 && digits[n - 1] == '0') --n;
+  int exp = 0;
+  std::from_chars(p + 1 + (p[1] == '+'), r.ptr, exp);
+
+  if (exp < -5 || exp >= 15) {
+    *o++ = digits[0];
+    if (n > 1) {
+      *o++ = '.';
+      std::memcpy(o, digits + 1, size_t(n - 1));
+      o += n - 1;
+    }
+    *o++ = 'E';
+    o = std::to_chars(o, o + 8, exp).ptr;
+  } else if (exp >= 0) {
+    const int intDigits = exp + 1;
+    for (int i = 0; i < intDigits; ++i) *o++ = i < n ? digits[i] : '0';
+    *o++ = '.';
+    if (n > intDigits) {
+      std::memcpy(o, digits + intDigits, size_t(n - intDigits));
+      o += n - intDigits;
+    } else {
+      *o++ = '0';
+    }
+  } else {
+    *o++ = '0';
+    *o++ = '.';
+    for (int i = 0; i < -exp - 1; ++i) *o++ = '0';
+    std::memcpy(o, digits, size_t(n));
+    o += n;
+  }
+  return int(o - out);
 }
 
 void WritePoint(TJsonWriter& w, const TPoint& p) {
@@ -175,55 +283,8 @@ void WritePoint(TJsonWriter& w, const TPoint& p) {
 }  // namespace
 
 QByteArray JsonFormatFloat(float value) {
-  // Widened to 64 bits, at most 15 significant digits, fixed notation from
-  // 1E-5 up to 15 integer digits, else d.dddE[-]x; ".0" when neither a point
-  // nor an exponent was written.
-  double d = value;
-  if (std::isnan(d)) return QByteArrayLiteral("0.0");  // no JSON form; never read from a file
-  if (std::isinf(d)) d = d > 0 ? double(FLT_MAX) : -double(FLT_MAX);
-  if (d == 0) return QByteArrayLiteral("0.0");
-
-  char sci[32];
-  const auto r = std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific, 14);
-  // sci: [-]d.ddddddddddddddde[+-]xx
-  const char* p = sci;
-  const bool negative = *p == '-';
-  if (negative) ++p;
-  char digits[16];
-  int n = 0;
-  while (p < r.ptr && *p != 'e') {
-    if (*p != '.') digits[n++] = *p;
-    ++p;
-  }
-  while (n > 1 && digits[n - 1] == '0') --n;
-  int exp = 0;
-  std::from_chars(p + 1 + (p[1] == '+'), r.ptr, exp);
-
-  QByteArray out;
-  out.reserve(24);
-  if (negative) out.append('-');
-  if (exp < -5 || exp >= 15) {
-    out.append(digits[0]);
-    if (n > 1) {
-      out.append('.');
-      out.append(digits + 1, n - 1);
-    }
-    out.append('E');
-    out.append(QByteArray::number(exp));
-  } else if (exp >= 0) {
-    const int intDigits = exp + 1;
-    for (int i = 0; i < intDigits; ++i) out.append(i < n ? digits[i] : '0');
-    out.append('.');
-    if (n > intDigits)
-      out.append(digits + intDigits, n - intDigits);
-    else
-      out.append('0');
-  } else {
-    out.append("0.", 2);
-    for (int i = 0; i < -exp - 1; ++i) out.append('0');
-    out.append(digits, n);
-  }
-  return out;
+  char buf[32];
+  return QByteArray(buf, TJsonWriter::FormatFloat(value, buf));
 }
 
 QByteArray TMapData::ToJsonUtf8() const {
@@ -304,14 +365,17 @@ QString TMapData::ToJson() const { return QString::fromUtf8(ToJsonUtf8()); }
 
 namespace {
 
-const rapidjson::Value* FindFirst(const rapidjson::Value& obj, const char* name) {
+const rapidjson::Value* FindFirst(const rapidjson::Value& obj, const char* name, size_t len) {
   if (!obj.IsObject()) return nullptr;
-  const size_t len = std::strlen(name);
   for (auto m = obj.MemberBegin(); m != obj.MemberEnd(); ++m) {
     if (m->name.GetStringLength() == len && std::memcmp(m->name.GetString(), name, len) == 0)
       return &m->value;
   }
   return nullptr;
+}
+
+const rapidjson::Value* FindFirst(const rapidjson::Value& obj, const char* name) {
+  return FindFirst(obj, name, std::strlen(name));
 }
 
 // The value as text. Numbers are kept as their literal (strings) by the
@@ -471,8 +535,52 @@ bool JsonGetBool(const rapidjson::Value& obj, const char* name, bool def) {
 
 namespace {
 
-constexpr unsigned kParseFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag |
-                                 rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag;
+// UTF-8 is checked over the whole text beforehand (IsValidUtf8), which is
+// cheaper than RapidJSON's check inside every string and rejects the same
+// texts: outside strings any byte above 0x7F is a syntax error anyway.
+constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(const unsigned char* s, size_t n) {
+  size_t i = 0;
+  while (i < n) {
+    // Eight ASCII bytes at a time.
+    if (n - i >= 8) {
+      uint64_t block;
+      std::memcpy(&block, s + i, 8);
+      if ((block & 0x8080808080808080ull) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    const unsigned c = s[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t len;
+    unsigned lo = 0x80, hi = 0xBF;  // range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (n - i < len) return false;
+    if (s[i + 1] < lo || s[i + 1] > hi) return false;
+    for (size_t k = 2; k < len; ++k)
+      if ((s[i + k] & 0xC0) != 0x80) return false;
+    i += len;
+  }
+  return true;
+}
 
 bool IsNumberChar(char c) { return IsDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'; }
 
@@ -538,67 +646,106 @@ std::vector<std::pair<size_t, size_t>> NeutraliseNumbers(char* s, size_t n) {
   return patched;
 }
 
-// Parses text (UTF-8, no byte-order mark) into doc; buffer holds the
-// in-place strings and must outlive doc.
+// Parses text (UTF-8, no byte-order mark) into doc. Strings and number
+// literals are copied into doc, except after a number too big for RapidJSON,
+// when the values point into buffer, which must then outlive doc.
 void ParseMapJson(const char* text, size_t size, QByteArray& buffer, rapidjson::Document& doc) {
   if (int64_t(size) > MaxMapJsonBytes) throw EMapError(MapJsonTooLargeMessage());
   // A NUL byte is never part of JSON text; RapidJSON would take it for the end.
   if (std::memchr(text, 0, size)) throw EMapError(InvalidMapJsonMessage());
-  // RapidJSON's UTF-8 check takes all the continuation bytes a lead byte
-  // announces before looking at them, so text ending inside a character would
-  // be read past its terminating NUL: four more NULs keep it in the buffer.
-  const auto copy = [&] {
+  if (!IsValidUtf8(reinterpret_cast<const unsigned char*>(text), size)) throw EMapError(InvalidMapJsonMessage());
+  // RapidJSON skips a byte-order mark, which is not white space in JSON text.
+  if (size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) throw EMapError(InvalidMapJsonMessage());
+  doc.Parse<kParseFlags>(text, size);
+  if (doc.HasParseError() && doc.GetParseError() == rapidjson::kParseErrorNumberTooBig) {
+    // Parsed again in place on a copy, so that the values can be pointed back
+    // at the literals as written. Four NULs after the text keep any reader
+    // that looks ahead inside the buffer (RapidJSON's own UTF-8 check, were it
+    // switched on, takes all the continuation bytes a lead byte announces
+    // before looking at them).
     buffer = QByteArray(qsizetype(size) + 4, '\0');
     std::memcpy(buffer.data(), text, size);
-  };
-  copy();
-  doc.ParseInsitu<kParseFlags>(buffer.data());
-  if (doc.HasParseError() && doc.GetParseError() == rapidjson::kParseErrorNumberTooBig) {
-    copy();
     const auto patched = NeutraliseNumbers(buffer.data(), size);
-    doc.ParseInsitu<kParseFlags>(buffer.data());
+    doc.ParseInsitu<kParseFlags | rapidjson::kParseInsituFlag>(buffer.data());
     if (!doc.HasParseError())
       for (const auto& [at, len] : patched) std::memcpy(buffer.data() + at, text + at, len);
   }
   if (doc.HasParseError() || !doc.IsObject()) throw EMapError(InvalidMapJsonMessage());
 }
 
-QString MissingMessage(const QString& path) {
-  return QStringLiteral("地図JSONに「%1」がありません。").arg(path);
+// Where a required value sits, for the messages: "Lines", "Lines[2]",
+// "Lines[2].Points", "Lines[2].Points[7]". Built only when a message is.
+struct TPath {
+  const char* Array;
+  int64_t Index = -1;
+  const char* Member = nullptr;
+  int64_t MemberIndex = -1;
+
+  QString Text() const {
+    QString s = QLatin1String(Array);
+    if (Index >= 0) s += QStringLiteral("[%1]").arg(Index);
+    if (Member) s += QLatin1Char('.') + QLatin1String(Member);
+    if (MemberIndex >= 0) s += QStringLiteral("[%1]").arg(MemberIndex);
+    return s;
+  }
+};
+
+[[noreturn]] void ThrowMissing(const TPath& path) {
+  throw EMapError(QStringLiteral("地図JSONに「%1」がありません。").arg(path.Text()));
 }
 
-QString WrongKindMessage(const QString& path, const QString& kind) {
-  return QStringLiteral("地図JSONの「%1」が%2ではありません。").arg(path, kind);
+[[noreturn]] void ThrowWrongKind(const TPath& path, bool array) {
+  throw EMapError(QStringLiteral("地図JSONの「%1」が%2ではありません。")
+                      .arg(path.Text(), array ? QStringLiteral("配列") : QStringLiteral("オブジェクト")));
 }
 
-QString ElementPath(const char* array, size_t index) {
-  return QStringLiteral("%1[%2]").arg(QLatin1String(array)).arg(index);
-}
-
-const rapidjson::Value& Require(const rapidjson::Value& obj, const char* name, const QString& path,
-                                bool array) {
+// The first member named name, which must exist and hold an array (or an
+// object when array is false).
+const rapidjson::Value& Require(const rapidjson::Value& obj, const char* name, const TPath& path, bool array) {
   const rapidjson::Value* v = FindFirst(obj, name);
-  if (!v) throw EMapError(MissingMessage(path));
-  if (array ? !v->IsArray() : !v->IsObject())
-    throw EMapError(WrongKindMessage(path, array ? QStringLiteral("配列") : QStringLiteral("オブジェクト")));
+  if (!v) ThrowMissing(path);
+  if (array ? !v->IsArray() : !v->IsObject()) ThrowWrongKind(path, array);
   return *v;
 }
 
 const rapidjson::Value& RequireArray(const rapidjson::Value& obj, const char* name) {
-  return Require(obj, name, QLatin1String(name), true);
+  return Require(obj, name, TPath{name}, true);
 }
 
-void RequireObjectElement(const rapidjson::Value& v, const QString& path) {
-  if (!v.IsObject()) throw EMapError(WrongKindMessage(path, QStringLiteral("オブジェクト")));
+void RequireObjectElement(const rapidjson::Value& v, const TPath& path) {
+  if (!v.IsObject()) ThrowWrongKind(path, false);
 }
 
 QString GetString(const rapidjson::Value& obj, const char* name, const QString& def) {
   return JsonGetString(obj, name, def);
 }
 
-TPoint ReadPoint(const rapidjson::Value& obj) { return TPoint(JsonGetInt(obj, "X", 0), JsonGetInt(obj, "Y", 0)); }
+// X and Y (default 0) in one pass over the members, the first of each name
+// counting, as JsonGetInt reads them.
+TPoint ReadPoint(const rapidjson::Value& obj) {
+  TPoint p;
+  bool seenX = false, seenY = false;
+  for (auto m = obj.MemberBegin(); m != obj.MemberEnd() && !(seenX && seenY); ++m) {
+    if (m->name.GetStringLength() != 1) continue;
+    const char c = m->name.GetString()[0];
+    int32_t* target;
+    if (c == 'X' && !seenX) {
+      seenX = true;
+      target = &p.X;
+    } else if (c == 'Y' && !seenY) {
+      seenY = true;
+      target = &p.Y;
+    } else {
+      continue;
+    }
+    int32_t value;
+    if (m->value.IsString() && JsonTextToInt(m->value.GetString(), m->value.GetStringLength(), value))
+      *target = value;
+  }
+  return p;
+}
 
-std::unique_ptr<TMapLine> ReadLine(const rapidjson::Value& obj, size_t index) {
+std::unique_ptr<TMapLine> ReadLine(const rapidjson::Value& obj, int64_t index) {
   auto line = std::make_unique<TMapLine>();
   line->LineType = GetString(obj, "LineType", line->LineType);
   line->DrawMode = GetString(obj, "DrawMode", line->DrawMode);
@@ -613,12 +760,11 @@ std::unique_ptr<TMapLine> ReadLine(const rapidjson::Value& obj, size_t index) {
   line->FillColor = ArgbToColor(JsonGetInt(obj, "FillColorArgb", ColorToArgb(line->FillColor)));
   line->LineColor = ArgbToColor(JsonGetInt(obj, "LineColorArgb", ColorToArgb(line->LineColor)));
 
-  const rapidjson::Value& points = Require(obj, "Points", ElementPath("Lines", index) + ".Points", true);
+  const rapidjson::Value& points = Require(obj, "Points", TPath{"Lines", index, "Points"}, true);
   line->Points.reserve(qsizetype(points.Size()));
   for (rapidjson::SizeType i = 0; i < points.Size(); ++i) {
     const rapidjson::Value& p = points[i];
-    if (!p.IsObject())
-      RequireObjectElement(p, ElementPath("Lines", index) + QStringLiteral(".Points[%1]").arg(i));
+    RequireObjectElement(p, TPath{"Lines", index, "Points", i});
     line->Points.append(ReadPoint(p));
   }
   return line;
@@ -634,7 +780,7 @@ std::unique_ptr<TMapSymbol> ReadSymbol(const rapidjson::Value& obj) {
   return symbol;
 }
 
-std::unique_ptr<TMapText> ReadText(const rapidjson::Value& obj, size_t index) {
+std::unique_ptr<TMapText> ReadText(const rapidjson::Value& obj, int64_t index) {
   auto text = std::make_unique<TMapText>();
   text->Text = GetString(obj, "Text", text->Text);
   text->FontName = GetString(obj, "FontName", text->FontName);
@@ -643,7 +789,7 @@ std::unique_ptr<TMapText> ReadText(const rapidjson::Value& obj, size_t index) {
   text->Angle = JsonGetFloat(obj, "Angle", text->Angle);
   text->TextStyle = IntToStyles(JsonGetInt(obj, "TextStyle", StylesToInt(text->TextStyle)));
   text->IsVertical = JsonGetBool(obj, "IsVertical", text->IsVertical);
-  text->Location = ReadPoint(Require(obj, "Location", ElementPath("Texts", index) + ".Location", false));
+  text->Location = ReadPoint(Require(obj, "Location", TPath{"Texts", index, "Location"}, false));
   return text;
 }
 
@@ -660,19 +806,19 @@ TMapData* TMapData::FromJsonUtf8(const QByteArray& utf8) {
   const rapidjson::Value& lines = RequireArray(doc, "Lines");
   data->Lines.Reserve(int(lines.Size()));
   for (rapidjson::SizeType i = 0; i < lines.Size(); ++i) {
-    RequireObjectElement(lines[i], ElementPath("Lines", i));
+    RequireObjectElement(lines[i], TPath{"Lines", i});
     data->Lines.Add(ReadLine(lines[i], i));
   }
   const rapidjson::Value& symbols = RequireArray(doc, "Symbols");
   data->Symbols.Reserve(int(symbols.Size()));
   for (rapidjson::SizeType i = 0; i < symbols.Size(); ++i) {
-    RequireObjectElement(symbols[i], ElementPath("Symbols", i));
+    RequireObjectElement(symbols[i], TPath{"Symbols", i});
     data->Symbols.Add(ReadSymbol(symbols[i]));
   }
   const rapidjson::Value& texts = RequireArray(doc, "Texts");
   data->Texts.Reserve(int(texts.Size()));
   for (rapidjson::SizeType i = 0; i < texts.Size(); ++i) {
-    RequireObjectElement(texts[i], ElementPath("Texts", i));
+    RequireObjectElement(texts[i], TPath{"Texts", i});
     data->Texts.Add(ReadText(texts[i], i));
   }
   return data.release();
