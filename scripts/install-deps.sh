@@ -15,7 +15,9 @@ PACKAGES=(
 )
 # Extra packages for the end-to-end print test and the benchmarks.
 if [ "${TOVELKA_WITH_PRINT:-1}" = 1 ]; then
-  PACKAGES+=(cups cups-client cups-bsd printer-driver-cups-pdf)
+  # libcups2-dev: the print helper hands its jobs to CUPS; poppler-utils:
+  # the tests read the printed PDF back; xclip: checking the X clipboard by hand.
+  PACKAGES+=(cups cups-client cups-bsd printer-driver-cups-pdf libcups2-dev poppler-utils xclip)
 fi
 
 missing=()

@@ -92,8 +92,19 @@ void TFormMap::UpdateSymbol(const TBitmap* image, int symbolNumber) {
   Repaint();
 }
 
+// Appends the current document to a history. Snapshots are never changed,
+// so a document equal to the latest snapshot shares it, and elements equal to
+// the latest snapshot's share theirs.
+void TFormMap::PushSnapshot(TObjectList<TMapData>& history) {
+  const TMapData* last = history.Last();
+  if (last && FData->SameAs(*last))
+    history.AddShared(history.Shared(history.Count() - 1));
+  else
+    history.Add(FData->Snapshot(last));
+}
+
 void TFormMap::SaveUndo() {
-  FUndo.Add(FData->Clone());
+  PushSnapshot(FUndo);
   FRedo.Clear();
   if (FUndo.Count() > MaxUndo) FUndo.Delete(0);
 }
@@ -106,15 +117,15 @@ void TFormMap::SaveMoveUndo() {
 
 void TFormMap::Undo() {
   if (FUndo.Empty()) return;
-  FRedo.Add(FData->Clone());
-  std::unique_ptr<TMapData> snapshot = FUndo.ExtractLast();
+  PushSnapshot(FRedo);
+  std::shared_ptr<TMapData> snapshot = FUndo.ExtractLast();
   LoadMapData(*snapshot);
 }
 
 void TFormMap::Redo() {
   if (FRedo.Empty()) return;
-  FUndo.Add(FData->Clone());
-  std::unique_ptr<TMapData> snapshot = FRedo.ExtractLast();
+  PushSnapshot(FUndo);
+  std::shared_ptr<TMapData> snapshot = FRedo.ExtractLast();
   LoadMapData(*snapshot);
 }
 

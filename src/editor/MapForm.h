@@ -91,6 +91,7 @@ class TFormMap : public QWidget {
 
  private:
   void SaveUndo();
+  void PushSnapshot(TObjectList<TMapData>& history);
   void SaveMoveUndo();
   void RestoreSymbolImage(TMapSymbol& symbol);
   void SurfacePaint();

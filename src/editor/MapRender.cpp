@@ -1,4 +1,41 @@
+// The map in its layers: background, fills, roads, lines, stations, the
+// selection highlight, symbols, the previews, text lines and placed texts.
+
+#include <QtMath>
+#include <algorithm>
+#include <cmath>
+
 #include "MapRenderer.h"
+#include "model/MapSettings.h"
+
+namespace {
+
+constexpr TColor MarkColor = 0xFF0000;  // blue: every editor mark
+
+int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// Sets a value for the lifetime of the guard and puts the old one back,
+// also when the drawing in between throws.
+class TSpacingGuard {
+ public:
+  TSpacingGuard(TCanvas& canvas, int spacing) : FCanvas(canvas), FOld(canvas.LetterSpacing) {
+    canvas.LetterSpacing = spacing;
+  }
+  ~TSpacingGuard() { FCanvas.LetterSpacing = FOld; }
+  TSpacingGuard(const TSpacingGuard&) = delete;
+  TSpacingGuard& operator=(const TSpacingGuard&) = delete;
+
+ private:
+  TCanvas& FCanvas;
+  int FOld;
+};
+
+}  // namespace
+
+int FontPoints(float size) {
+  if (std::isnan(size)) return 1;
+  return std::clamp<int32_t>(RoundHalfEven(size), 1, MaxFontSize);
+}
 
 void TMapRenderer::RenderTo(TCanvas& canvas) const {
   RenderBelowPreviews(canvas);
@@ -11,12 +48,150 @@ void TMapRenderer::RenderBelowPreviews(TCanvas& canvas) const {
   canvas.Brush.Style = TBrushStyle::Solid;
   canvas.FillRect(0, 0, FWidth, FHeight);
   canvas.Pen.Mode = TPenMode::Copy;
+
+  // Area fills, under every stroke.
+  for (const TMapLine* line : FData.Lines) {
+    if (!line->IsFilled || line->Points.size() < 3) continue;
+    canvas.Pen.Style = TPenStyle::Clear;
+    canvas.Brush.Style = TBrushStyle::Solid;
+    canvas.Brush.Color = line->FillColor;
+    canvas.Polygon(line->Points);
+  }
+
+  DrawRoads(canvas);
+
+  const QString road = QStringLiteral("道路"), station = QStringLiteral("駅"), text = QStringLiteral("文字");
+  for (const TMapLine* line : FData.Lines)
+    if (line->LineType != road && line->LineType != station && line->LineType != text) DrawMapLine(canvas, *line);
+  for (const TMapLine* line : FData.Lines)
+    if (line->LineType == station) DrawMapLine(canvas, *line);
+
+  // Highlight of the selected line, over the line and under the symbols.
+  if (Marks.SelectedLine && Marks.SelectedLine->Points.size() >= 2) {
+    canvas.Pen.Style = TPenStyle::Dot;
+    canvas.Pen.Color = MarkColor;
+    canvas.Pen.Width = 2;
+    canvas.Brush.Style = TBrushStyle::Clear;
+    canvas.Polyline(Marks.SelectedLine->Points);
+  }
+
+  for (const TMapSymbol* symbol : FData.Symbols) DrawSymbol(canvas, *symbol);
 }
 
-void TMapRenderer::RenderPreviews(TCanvas&) const {}
+void TMapRenderer::RenderPreviews(TCanvas& canvas) const {
+  // The shape being drawn.
+  if (Marks.Drawing && Marks.Current && Marks.Current->size() >= 2) {
+    const QString& type = DrawingSettings.LineType;
+    if (type == QStringLiteral("信号機") || type == QStringLiteral("橋")) {
+      TMapLine preview;
+      preview.Points = *Marks.Current;
+      preview.LineType = type;
+      preview.LineWidth = DrawingSettings.LineWidth;
+      preview.LineColor = DrawingSettings.LineColor;
+      DrawMapLine(canvas, preview);
+    } else {
+      canvas.Pen.Style = TPenStyle::Dash;
+      canvas.Pen.Color = MarkColor;
+      canvas.Pen.Width = 1;
+      canvas.Brush.Style = TBrushStyle::Clear;  // the gaps stay unpainted
+      canvas.Polyline(*Marks.Current);
+    }
+  }
 
-void TMapRenderer::RenderAbovePreviews(TCanvas&) const {}
+  // The symbol about to be placed, at the size it will get.
+  const TBitmap* image = Marks.SelectedImage;
+  if (image && !image->Empty()) {
+    const int w = std::max(1, RoundHalfEven(image->Width() * 0.15));
+    const int h = std::max(1, RoundHalfEven(image->Height() * 0.15));
+    if (Marks.HasPreview)
+      canvas.StretchDraw(QRectF(Marks.PreviewPoint.X, Marks.PreviewPoint.Y, w, h), *image);
+  }
+}
 
-void TMapRenderer::DrawSymbol(TCanvas&, const TMapSymbol&) const {}
+void TMapRenderer::RenderAbovePreviews(TCanvas& canvas) const {
+  const QString text = QStringLiteral("文字");
+  for (const TMapLine* line : FData.Lines)
+    if (line->LineType == text) DrawMapLine(canvas, *line);
 
-void TMapRenderer::DrawMapText(TCanvas&, const TMapText&) const {}
+  for (const TMapText* t : FData.Texts) {
+    DrawMapText(canvas, *t);
+    if (t != Marks.SelectedText) continue;
+    // The frame has one size whatever the text.
+    const int64_t x = t->Location.X, y = t->Location.Y;
+    canvas.Brush.Style = TBrushStyle::Clear;
+    canvas.Pen.Style = TPenStyle::Dash;
+    canvas.Pen.Color = MarkColor;
+    canvas.Pen.Width = 1;
+    canvas.Rectangle(Clamp32(x - 3), Clamp32(y - 3), Clamp32(x + 100), Clamp32(y + 24));
+    canvas.Brush.Style = TBrushStyle::Solid;
+  }
+}
+
+void TMapRenderer::DrawSymbol(TCanvas& canvas, const TMapSymbol& symbol) const {
+  if (symbol.Image.Empty() || symbol.Width <= 0 || symbol.Height <= 0) return;
+  const int64_t l = symbol.Location.X, t = symbol.Location.Y;
+  const int64_t r = l + symbol.Width, b = t + symbol.Height;
+  canvas.StretchDraw(QRectF(double(l), double(t), double(symbol.Width), double(symbol.Height)), symbol.Image);
+  if (&symbol != Marks.SelectedSymbol) return;
+  canvas.Brush.Style = TBrushStyle::Clear;
+  canvas.Pen.Style = TPenStyle::Solid;
+  canvas.Pen.Color = MarkColor;
+  canvas.Pen.Width = 1;
+  canvas.Rectangle(Clamp32(l), Clamp32(t), Clamp32(r), Clamp32(b));
+  canvas.Brush.Style = TBrushStyle::Solid;
+}
+
+void TMapRenderer::DrawMapText(TCanvas& canvas, const TMapText& text) const {
+  const int size = FontPoints(text.FontSize);
+  canvas.Font.Name = text.FontName;
+  canvas.Font.Size = size;
+  canvas.Font.Style = text.TextStyle;
+  canvas.Font.Color = text.TextColor;
+  canvas.Font.Orientation = 0;
+  // Placed texts are written without a box behind the glyphs.
+  canvas.Brush.Style = TBrushStyle::Clear;
+  if (text.Text.isEmpty()) return;
+
+  const int gap = std::max(1, RoundHalfEven(size * 0.08));
+  // An angle that is not a finite number leaves the text unturned.
+  const double angle = std::isfinite(text.Angle) ? double(text.Angle) : 0.0;
+  const int64_t x0 = text.Location.X, y0 = text.Location.Y;
+  const QRectF visible = canvas.VisibleRect();
+
+  if (std::fabs(angle) < 0.01) {
+    if (!text.IsVertical) {
+      TSpacingGuard spacing(canvas, gap);
+      canvas.TextOut(int(x0), int(y0), text.Text);
+      return;
+    }
+    TSpacingGuard spacing(canvas, 0);
+    int64_t y = y0;
+    for (qsizetype i = 0; i < text.Text.size(); ++i) {
+      // Each character lies below the one before: once one starts below
+      // the visible area, the rest cannot show.
+      if (double(y) > visible.bottom() || y > INT32_MAX) break;
+      const QString ch = text.Text.mid(i, 1);
+      canvas.TextOut(int(x0), int(y), ch);
+      y += canvas.TextHeight(ch) + gap;
+    }
+    return;
+  }
+
+  TSpacingGuard spacing(canvas, 0);
+  const double a = angle * M_PI / 180;
+  const double turn = std::fmod(angle * 10.0, 3600.0);
+  canvas.Font.Orientation = int((text.IsVertical ? 900 : 0) - RoundHalfEven(turn)) % 3600;
+  double d = 0;
+  for (qsizetype i = 0; i < text.Text.size(); ++i) {
+    const QString ch = text.Text.mid(i, 1);
+    const double x = double(x0) + std::cos(a) * d;
+    const double y = double(y0) + std::sin(a) * d;
+    const double w = canvas.TextWidth(ch), h = canvas.TextHeight(ch);
+    // A character whose turned cell cannot reach the visible area is not written.
+    const double reach = w + h + 16;
+    if (x + reach >= visible.left() && x - reach <= visible.right() && y + reach >= visible.top() &&
+        y - reach <= visible.bottom())
+      canvas.TextOut(RoundHalfEven(x), RoundHalfEven(y), ch);
+    d += (text.IsVertical ? h : w) + gap;
+  }
+}

@@ -20,6 +20,10 @@ struct TMapMarks {
   TPoint PreviewPoint;
 };
 
+// The size in points a text is written at: max(1, round(size)), and no more
+// than the canvas draws (MaxFontSize).
+int FontPoints(float size);
+
 class TMapRenderer {
  public:
   TMapRenderer(const TMapData& data, int width, int height) : FData(data), FWidth(width), FHeight(height) {}

@@ -1,10 +1,67 @@
 #include "MapModel.h"
 
+#include <cstring>
+
+namespace {
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Shares the elements of `previous` that equal the live ones, position by position.
+template <typename T>
+void SnapshotList(const TObjectList<T>& live, const TObjectList<T>* previous, TObjectList<T>& out) {
+  out.Reserve(live.Count());
+  for (int i = 0; i < live.Count(); ++i) {
+    if (previous && i < previous->Count() && live[i]->SameAs(*(*previous)[i]))
+      out.AddShared(previous->Shared(i));
+    else
+      out.AddShared(std::make_shared<T>(*live[i]));  // one allocation with its count
+  }
+}
+
+template <typename T>
+bool SameLists(const TObjectList<T>& a, const TObjectList<T>& b) {
+  if (a.Count() != b.Count()) return false;
+  for (int i = 0; i < a.Count(); ++i)
+    if (!a[i]->SameAs(*b[i])) return false;
+  return true;
+}
+}  // namespace
+
 TMapLine* TMapLine::Clone() const { return new TMapLine(*this); }
 
 TMapSymbol* TMapSymbol::Clone() const { return new TMapSymbol(*this); }
 
 TMapText* TMapText::Clone() const { return new TMapText(*this); }
+
+bool TMapLine::SameAs(const TMapLine& o) const {
+  return Points == o.Points && LineType == o.LineType && DrawMode == o.DrawMode && Text == o.Text &&
+         FontName == o.FontName && IsVertical == o.IsVertical && IsFilled == o.IsFilled &&
+         SameBits(FontSize, o.FontSize) && SameBits(LineWidth, o.LineWidth) && TextStyle == o.TextStyle &&
+         TextColor == o.TextColor && FillColor == o.FillColor && LineColor == o.LineColor;
+}
+
+bool TMapSymbol::SameAs(const TMapSymbol& o) const {
+  return Image.SharesPixelsWith(o.Image) && Image.Transparent() == o.Image.Transparent() &&
+         Image.TransparentColor() == o.Image.TransparentColor() && SymbolNumber == o.SymbolNumber &&
+         Location == o.Location && Width == o.Width && Height == o.Height && IsTransparent == o.IsTransparent;
+}
+
+bool TMapText::SameAs(const TMapText& o) const {
+  return Text == o.Text && FontName == o.FontName && Location == o.Location && SameBits(FontSize, o.FontSize) &&
+         SameBits(Angle, o.Angle) && TextColor == o.TextColor && TextStyle == o.TextStyle &&
+         IsVertical == o.IsVertical;
+}
+
+TMapData* TMapData::Snapshot(const TMapData* previous) const {
+  auto* copy = new TMapData;
+  SnapshotList(Lines, previous ? &previous->Lines : nullptr, copy->Lines);
+  SnapshotList(Symbols, previous ? &previous->Symbols : nullptr, copy->Symbols);
+  SnapshotList(Texts, previous ? &previous->Texts : nullptr, copy->Texts);
+  return copy;
+}
+
+bool TMapData::SameAs(const TMapData& other) const {
+  return SameLists(Lines, other.Lines) && SameLists(Symbols, other.Symbols) && SameLists(Texts, other.Texts);
+}
 
 TMapData* TMapData::Clone() const {
   auto* copy = new TMapData;

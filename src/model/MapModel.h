@@ -27,6 +27,8 @@ class TMapLine {
   TColor LineColor = clBlack;
 
   TMapLine* Clone() const;
+  // Every field equal (points and strings compared by value, floats bit for bit).
+  bool SameAs(const TMapLine& other) const;
 };
 
 class TMapSymbol {
@@ -39,6 +41,8 @@ class TMapSymbol {
   bool IsTransparent = false;
 
   TMapSymbol* Clone() const;
+  // Every field equal and the same picture (shared pixels).
+  bool SameAs(const TMapSymbol& other) const;
 };
 
 class TMapText {
@@ -53,6 +57,7 @@ class TMapText {
   bool IsVertical = false;
 
   TMapText* Clone() const;
+  bool SameAs(const TMapText& other) const;
 };
 
 // A failure with a message for the user (the map file reader raises it).
@@ -73,6 +78,12 @@ class TMapData {
   TObjectList<TMapText> Texts;
 
   TMapData* Clone() const;
+  // A copy for the undo history: like Clone, but elements equal to those of
+  // `previous` (the latest snapshot, or nullptr) are shared with it instead
+  // of copied. Snapshots are never changed, only read back with Clone.
+  TMapData* Snapshot(const TMapData* previous) const;
+  // Every element equal, in the same order.
+  bool SameAs(const TMapData& other) const;
 
   // The document as map file text (JSON, CR LF, two blanks per level).
   QString ToJson() const;

@@ -1,6 +1,8 @@
 #pragma once
 // An owning list: removing an element, clearing the list or destroying it
-// frees the elements. Elements are reached by plain pointers.
+// frees the elements. Elements are reached by plain pointers. Undo snapshots
+// share unchanged elements with each other (TMapData::Snapshot), so the
+// storage is reference-counted; an element of a live document is never shared.
 
 #include <algorithm>
 #include <memory>
@@ -9,7 +11,7 @@
 template <typename T>
 class TObjectList {
  public:
-  using Storage = std::vector<std::unique_ptr<T>>;
+  using Storage = std::vector<std::shared_ptr<T>>;
 
   int Count() const { return int(FItems.size()); }
   bool Empty() const { return FItems.empty(); }
@@ -26,6 +28,12 @@ class TObjectList {
     FItems.push_back(std::move(item));
     return FItems.back().get();
   }
+  // Shares an element with another list (snapshots only).
+  T* AddShared(std::shared_ptr<T> item) {
+    FItems.push_back(std::move(item));
+    return FItems.back().get();
+  }
+  const std::shared_ptr<T>& Shared(int i) const { return FItems[size_t(i)]; }
   void Reserve(int n) { FItems.reserve(size_t(n)); }
   // Frees the element at i.
   void Delete(int i) { FItems.erase(FItems.begin() + i); }
@@ -41,12 +49,12 @@ class TObjectList {
     return -1;
   }
   // Takes the element at i out of the list without freeing it.
-  std::unique_ptr<T> Extract(int i) {
-    std::unique_ptr<T> item = std::move(FItems[size_t(i)]);
+  std::shared_ptr<T> Extract(int i) {
+    std::shared_ptr<T> item = std::move(FItems[size_t(i)]);
     FItems.erase(FItems.begin() + i);
     return item;
   }
-  std::unique_ptr<T> ExtractLast() { return Extract(Count() - 1); }
+  std::shared_ptr<T> ExtractLast() { return Extract(Count() - 1); }
   void Clear() { FItems.clear(); }
 
   // Iterates as T*.

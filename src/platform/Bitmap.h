@@ -36,6 +36,10 @@ class TBitmap {
     return FImage;
   }
   void SetImage(const QImage& image);
+  // Both hold the very same pixels (shared storage), or both are empty.
+  bool SharesPixelsWith(const TBitmap& other) const {
+    return FImage.isNull() ? other.FImage.isNull() : FImage.cacheKey() == other.FImage.cacheKey();
+  }
 
   // The image ready to be painted: when transparent, the transparent colour
   // has alpha 0. Computed once and shared by copies.

@@ -1,30 +1,243 @@
 #include "Canvas.h"
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QPaintDevice>
 #include <QPainter>
+#include <QTransform>
+#include <algorithm>
+
+namespace {
+
+QColor ToQColor(TColor c) { return QColor(ColorR(c), ColorG(c), ColorB(c)); }
+
+// Dash lengths of 1-pixel pens, in the look of the original platform.
+const QList<qreal> DashPattern = {18, 6};
+const QList<qreal> DotPattern = {3, 3};
+
+}  // namespace
+
+// The Qt font and its metrics for the canvas's current font and letter
+// spacing; rebuilt only when one of them changes.
+struct TCanvas::TFontCache {
+  QString Name;
+  int Size = 0;
+  TFontStyles Style = 0;
+  int Spacing = 0;
+  bool Valid = false;
+  QFont Font;
+  QFontMetrics Metrics{QFont()};
+};
 
 TCanvas::TCanvas(QPaintDevice* device) : FOwned(std::make_unique<QPainter>(device)) {
   FPainter = FOwned.get();
   FPainter->setRenderHint(QPainter::Antialiasing, false);
+  FPainter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+  FPainter->setBackgroundMode(Qt::TransparentMode);
+  FFont = std::make_unique<TFontCache>();
 }
 
 TCanvas::TCanvas(QPainter* painter) : FPainter(painter) {
   FPainter->setRenderHint(QPainter::Antialiasing, false);
+  FPainter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+  FPainter->setBackgroundMode(Qt::TransparentMode);
+  FFont = std::make_unique<TFontCache>();
 }
 
 TCanvas::~TCanvas() = default;
 
-void TCanvas::MoveTo(int x, int y) { FPenPos = TPoint(x, y); }
-void TCanvas::LineTo(int x, int y) { FPenPos = TPoint(x, y); }
-void TCanvas::Polyline(const TPoint*, int) {}
-void TCanvas::Polygon(const TPoint*, int) {}
-void TCanvas::Ellipse(int, int, int, int) {}
-void TCanvas::FillRect(int left, int top, int right, int bottom) {
-  if (right <= left || bottom <= top) return;
-  FPainter->fillRect(QRect(left, top, right - left, bottom - top),
-                     QColor(ColorR(Brush.Color), ColorG(Brush.Color), ColorB(Brush.Color)));
+// Wide pens are solid with round ends and joins whatever style is set;
+// 1-pixel pens leave out the last pixel of a line and may be dashed.
+void TCanvas::ApplyPen() {
+  if (Pen.Style == TPenStyle::Clear) {
+    FPainter->setPen(Qt::NoPen);
+    return;
+  }
+  const QColor c = ToQColor(Pen.Color);
+  if (Pen.Width > 1) {
+    FPainter->setPen(QPen(c, Pen.Width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    return;
+  }
+  QPen pen(c, 1, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+  if (Pen.Style == TPenStyle::Dash) pen.setDashPattern(DashPattern);
+  if (Pen.Style == TPenStyle::Dot) pen.setDashPattern(DotPattern);
+  FPainter->setPen(pen);
 }
-void TCanvas::Rectangle(int, int, int, int) {}
-void TCanvas::StretchDraw(const QRect&, const TBitmap&) {}
-void TCanvas::TextOut(int, int, const QString&) {}
-int TCanvas::TextWidth(const QString&) { return 0; }
-int TCanvas::TextHeight(const QString&) { return 0; }
+
+void TCanvas::ApplyBrush() {
+  if (Brush.Style == TBrushStyle::Clear)
+    FPainter->setBrush(Qt::NoBrush);
+  else
+    FPainter->setBrush(ToQColor(Brush.Color));
+}
+
+// Whether the gaps of the pen's dashes are painted in the brush colour.
+bool TCanvas::OpaqueGaps() const {
+  return Brush.Style == TBrushStyle::Solid && Pen.Width <= 1 &&
+         (Pen.Style == TPenStyle::Dash || Pen.Style == TPenStyle::Dot);
+}
+
+namespace {
+// Paints the gaps of dashed lines and the cells of text in a colour for the
+// lifetime of the guard.
+class TOpaqueGuard {
+ public:
+  TOpaqueGuard(QPainter* p, bool on, TColor color) : FPainter(on ? p : nullptr) {
+    if (!FPainter) return;
+    FPainter->setBackgroundMode(Qt::OpaqueMode);
+    FPainter->setBackground(ToQColor(color));
+  }
+  ~TOpaqueGuard() {
+    if (FPainter) FPainter->setBackgroundMode(Qt::TransparentMode);
+  }
+  TOpaqueGuard(const TOpaqueGuard&) = delete;
+  TOpaqueGuard& operator=(const TOpaqueGuard&) = delete;
+
+ private:
+  QPainter* FPainter;
+};
+}  // namespace
+
+void TCanvas::MoveTo(int x, int y) { FPenPos = TPoint(x, y); }
+
+void TCanvas::LineTo(int x, int y) {
+  ApplyPen();
+  TOpaqueGuard opaque(FPainter, OpaqueGaps(), Brush.Color);
+  FPainter->drawLine(QPoint(FPenPos.X, FPenPos.Y), QPoint(x, y));
+  ++DrawCalls;
+  FPenPos = TPoint(x, y);
+}
+
+void TCanvas::Polyline(const TPoint* points, int count) {
+  if (!points || count < 2) return;
+  FBuffer.resize(count);
+  for (int i = 0; i < count; ++i) FBuffer[i] = QPoint(points[i].X, points[i].Y);
+  ApplyPen();
+  TOpaqueGuard opaque(FPainter, OpaqueGaps(), Brush.Color);
+  FPainter->drawPolyline(FBuffer.constData(), count);
+  ++DrawCalls;
+}
+
+void TCanvas::Polygon(const TPoint* points, int count) {
+  if (!points || count < 2) return;
+  FBuffer.resize(count);
+  for (int i = 0; i < count; ++i) FBuffer[i] = QPoint(points[i].X, points[i].Y);
+  ApplyPen();
+  ApplyBrush();
+  TOpaqueGuard opaque(FPainter, OpaqueGaps(), Brush.Color);
+  FPainter->drawPolygon(FBuffer.constData(), count, Qt::OddEvenFill);
+  ++DrawCalls;
+}
+
+void TCanvas::Ellipse(int left, int top, int right, int bottom) {
+  if (right < left) std::swap(left, right);
+  if (bottom < top) std::swap(top, bottom);
+  // Reals: right - left may not fit in 32 bits.
+  const double w = double(right) - double(left);
+  const double h = double(bottom) - double(top);
+  if (w < 1 || h < 1) return;
+  ApplyPen();
+  ApplyBrush();
+  TOpaqueGuard opaque(FPainter, OpaqueGaps(), Brush.Color);
+  // The 1-pixel outline of this rectangle covers columns left .. right - 1.
+  FPainter->drawEllipse(QRectF(left, top, w - 1, h - 1));
+  ++DrawCalls;
+}
+
+void TCanvas::FillRect(int left, int top, int right, int bottom) {
+  if (right <= left || bottom <= top || Brush.Style == TBrushStyle::Clear) return;
+  FPainter->fillRect(QRectF(left, top, double(right) - double(left), double(bottom) - double(top)),
+                     ToQColor(Brush.Color));
+  ++DrawCalls;
+}
+
+void TCanvas::Rectangle(int left, int top, int right, int bottom) {
+  if (right < left) std::swap(left, right);
+  if (bottom < top) std::swap(top, bottom);
+  const double w = double(right) - double(left);
+  const double h = double(bottom) - double(top);
+  if (w < 1 || h < 1) return;
+  ApplyPen();
+  ApplyBrush();
+  TOpaqueGuard opaque(FPainter, OpaqueGaps(), Brush.Color);
+  // The 1-pixel outline covers columns left .. right - 1 and rows top .. bottom - 1.
+  FPainter->drawRect(QRectF(left, top, w - 1, h - 1));
+  ++DrawCalls;
+}
+
+void TCanvas::StretchDraw(const QRect& target, const TBitmap& bitmap) {
+  StretchDraw(QRectF(target.left(), target.top(), double(target.width()), double(target.height())), bitmap);
+}
+
+void TCanvas::StretchDraw(const QRectF& target, const TBitmap& bitmap) {
+  if (bitmap.Empty() || !(target.width() > 0) || !(target.height() > 0)) return;
+  // No smooth transform: each target pixel takes the nearest source pixel.
+  FPainter->drawImage(target, bitmap.PaintImage());
+  ++DrawCalls;
+}
+
+const TCanvas::TFontCache& TCanvas::ApplyFont() {
+  TFontCache& c = *FFont;
+  const int size = std::clamp(Font.Size, 1, MaxFontSize);
+  if (!c.Valid || c.Name != Font.Name || c.Size != size || c.Style != Font.Style || c.Spacing != LetterSpacing) {
+    QFont f(Font.Name);
+    f.setPointSize(size);
+    f.setBold(Font.Style & fsBold);
+    f.setItalic(Font.Style & fsItalic);
+    f.setUnderline(Font.Style & fsUnderline);
+    f.setStrikeOut(Font.Style & fsStrikeOut);
+    f.setStyleStrategy(QFont::NoAntialias);
+    f.setKerning(false);
+    if (LetterSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, LetterSpacing);
+    c.Name = Font.Name;
+    c.Size = size;
+    c.Style = Font.Style;
+    c.Spacing = LetterSpacing;
+    c.Font = f;
+    c.Metrics = QFontMetrics(f, FPainter->device());
+    c.Valid = true;
+  }
+  return c;
+}
+
+void TCanvas::TextOut(int x, int y, const QString& text) {
+  if (text.isEmpty()) return;
+  const TFontCache& c = ApplyFont();
+  FPainter->setFont(c.Font);
+  FPainter->setPen(ToQColor(Font.Color));
+  TOpaqueGuard opaque(FPainter, Brush.Style == TBrushStyle::Solid, Brush.Color);
+  const int ascent = c.Metrics.ascent();
+  const int turn = Font.Orientation % 3600;
+  if (turn == 0) {
+    FPainter->drawText(QPointF(x, double(y) + ascent), text);
+  } else {
+    // The cell turns about its top-left corner.
+    const QTransform saved = FPainter->worldTransform();
+    FPainter->translate(x, y);
+    FPainter->rotate(-turn / 10.0);
+    FPainter->drawText(QPointF(0, ascent), text);
+    FPainter->setWorldTransform(saved);
+  }
+  ++DrawCalls;
+}
+
+int TCanvas::TextWidth(const QString& text) {
+  if (text.isEmpty()) return 0;
+  return ApplyFont().Metrics.horizontalAdvance(text);
+}
+
+int TCanvas::TextHeight(const QString&) { return ApplyFont().Metrics.height(); }
+
+QRectF TCanvas::VisibleRect() const {
+  // Anything when the device does not say how large it is (an SVG generator
+  // without a size, for instance).
+  const QRectF everything(-1e300, -1e300, 2e300, 2e300);
+  QPaintDevice* dev = FPainter->device();
+  if (!dev || dev->width() <= 0 || dev->height() <= 0) return everything;
+  bool invertible = false;
+  const QTransform toCanvas = FPainter->combinedTransform().inverted(&invertible);
+  if (!invertible) return everything;
+  QRectF r = toCanvas.mapRect(QRectF(0, 0, dev->width(), dev->height()));
+  if (FPainter->hasClipping()) r &= FPainter->clipBoundingRect();
+  return r;
+}

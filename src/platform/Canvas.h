@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 #include <memory>
 
@@ -30,6 +31,10 @@ struct TBrush {
   TColor Color = clWhite;
   TBrushStyle Style = TBrushStyle::Solid;
 };
+
+// Largest font size the canvas draws, in points (4000 pixels on a 96 dpi
+// image): bound on what a document can ask for; bigger sizes come out at this one.
+constexpr int MaxFontSize = 3000;
 
 struct TFont {
   QString Name = QStringLiteral("MS UI Gothic");
@@ -69,6 +74,8 @@ class TCanvas {
   void Rectangle(int left, int top, int right, int bottom);
   // Nearest-pixel stretch; a transparent bitmap leaves its transparent colour unpainted.
   void StretchDraw(const QRect& target, const TBitmap& bitmap);
+  // The same with edges given as reals, so that edges past the 32-bit range stay exact.
+  void StretchDraw(const QRectF& target, const TBitmap& bitmap);
   // Top-left of the (turned) first character cell at (x, y).
   void TextOut(int x, int y, const QString& text);
   int TextWidth(const QString& text);
@@ -76,8 +83,24 @@ class TCanvas {
 
   QPainter* Painter() const { return FPainter; }
 
+  // The part of the device that can show anything, in canvas coordinates.
+  // Drawing code may skip work whose result lies wholly outside it.
+  QRectF VisibleRect() const;
+
+  // Drawing operations issued so far (lines, polylines, polygons, ellipses,
+  // rectangles, stretch draws and texts).
+  uint64_t DrawCalls = 0;
+
  private:
+  struct TFontCache;
+  void ApplyPen();
+  void ApplyBrush();
+  const TFontCache& ApplyFont();
+  bool OpaqueGaps() const;
+
   QPainter* FPainter = nullptr;
   std::unique_ptr<QPainter> FOwned;
+  std::unique_ptr<TFontCache> FFont;
+  QList<QPoint> FBuffer;
   TPoint FPenPos;
 };

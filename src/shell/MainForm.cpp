@@ -1,6 +1,7 @@
 #include "MainForm.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHelpEvent>
@@ -31,6 +32,11 @@ void SetBackground(QWidget* w, TColor color) {
 
 TRadioButton::TRadioButton(const QString& caption, int tag, QWidget* parent)
     : QRadioButton(caption, parent), FTag(tag) {
+  // The radio buttons of one parent form one exclusive group: a click on the
+  // checked one keeps it checked.
+  auto* group = parent->findChild<QButtonGroup*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!group) group = new QButtonGroup(parent);
+  group->addButton(this);
   connect(this, &QRadioButton::clicked, this, [this] {
     if (OnClick) OnClick(this);
   });
@@ -201,6 +207,7 @@ void TFormMain::BuildControls() {
   FPalette->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
     PaletteMouseDown(b, m, x, y);
   };
+  FPalette->OnHint = [this](int x, int y) { return PaletteHint(x, y); };
   FPalettePrevButton = new TButton(QStringLiteral("◀"), palettePanel);
   FPalettePrevButton->setGeometry(46, 397, 34, 22);
   FPalettePrevButton->Tag = -1;

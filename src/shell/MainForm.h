@@ -96,6 +96,8 @@ class TFormMain : public QMainWindow {
   void ShowPalettePage();
   void PalettePageClick(QObject* sender);
   void PaletteMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  // Tooltip text for the palette cell under (x, y); empty off the cells.
+  QString PaletteHint(int x, int y) const;
 
   // Files.
   void SaveMapClick();

@@ -1,8 +1,10 @@
+#include <QLineEdit>
 #include <QSpinBox>
 
 #include "MainForm.h"
 #include "editor/MapForm.h"
 #include "model/MapSettings.h"
+#include "platform/Dialogs.h"
 
 // The drawing settings controls.
 
@@ -49,12 +51,39 @@ void TFormMain::RadioClick(QObject* sender) {
 
 void TFormMain::LineWidthChange() { DrawingSettings.LineWidth = float(FLineWidth->value()); }
 
-void TFormMain::LineColorClick() {}
+namespace {
+// Runs the colour dialog on one setting; true when the user confirmed, in
+// which case the setting and the button's caption colour hold the choice.
+bool PickColor(QWidget* owner, TColor& setting, TButton* button) {
+  TColor color = setting;
+  if (!Dialogs().ChooseColor(owner, color)) return false;
+  setting = color;
+  if (button) button->SetFontColor(color);
+  return true;
+}
+}  // namespace
 
-void TFormMain::FillColorClick() {}
+void TFormMain::LineColorClick() { PickColor(this, DrawingSettings.LineColor, FLineColor); }
 
-void TFormMain::TextColorClick() {}
+void TFormMain::FillColorClick() {
+  if (PickColor(this, DrawingSettings.FillColor, FFillColor)) DrawingSettings.IsFilled = true;
+}
 
-void TFormMain::FontClick() {}
+void TFormMain::TextColorClick() {
+  if (!PickColor(this, DrawingSettings.TextColor, FTextColor)) return;
+  if (FMapForm) FMapForm->ApplyTextSettings();
+}
 
-void TFormMain::TextInputChange() {}
+void TFormMain::FontClick() {
+  TFontChoice font;
+  font.Name = DrawingSettings.FontName;
+  font.Size = RoundHalfEven(DrawingSettings.FontSize);
+  font.Style = DrawingSettings.TextStyle;
+  if (!Dialogs().ChooseFont(this, font)) return;
+  DrawingSettings.FontName = font.Name;
+  DrawingSettings.FontSize = float(font.Size);
+  DrawingSettings.TextStyle = font.Style;
+  if (FMapForm) FMapForm->ApplyTextSettings();
+}
+
+void TFormMain::TextInputChange() { DrawingSettings.Text = FTextInput->text(); }

@@ -1,6 +1,9 @@
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 
 #include "MainForm.h"
+#include "model/SymbolCatalog.h"
 #include "platform/AppPaths.h"
 
 int main(int argc, char** argv) {
@@ -8,6 +11,8 @@ int main(int argc, char** argv) {
   AppPaths::InstallFontSubstitutes();
   QApplication::setApplicationName(QStringLiteral("Tovelka"));
   QApplication::setApplicationDisplayName(QStringLiteral("Tovelka"));
+  QApplication::setDesktopFileName(QStringLiteral("tovelka"));
+  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(SymbolCatalog::RenderIcon(64))));
   TFormMain form;
   form.show();
   return app.exec();

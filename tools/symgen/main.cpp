@@ -1,24 +1,29 @@
-// Draws the symbol sheet: 4 columns x 20 rows of 200 x 200 cells on white.
+// Draws the symbol sheet the program ships with: 4 columns x 20 rows of
+// 200 x 200 cells, each symbol centred on white, cells touching.
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
+#include <QImageWriter>
 #include <cstdio>
+
+#include "model/SymbolCatalog.h"
+#include "platform/AppPaths.h"
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: tovelka-symgen OUTPUT.png\n");
+  const bool icon = argc == 3 && QByteArray(argv[1]) == "--icon";
+  if (argc != 2 && !icon) {
+    std::fprintf(stderr, "usage: tovelka-symgen OUTPUT.png | tovelka-symgen --icon ICON.png\n");
     return 2;
   }
-  const int cell = 200;
-  QImage sheet(4 * cell, 20 * cell, QImage::Format_RGB32);
-  sheet.fill(Qt::white);
-  QPainter p(&sheet);
-  p.setPen(QPen(Qt::black, 12));
-  for (int i = 0; i < 80; ++i) {
-    const int x = (i % 4) * cell, y = (i / 4) * cell;
-    p.drawEllipse(QRect(x + 40, y + 40, 120, 120));
+  // Symbols with Japanese text need the Japanese font.
+  AppPaths::InstallFontSubstitutes();
+  const QImage sheet = icon ? SymbolCatalog::RenderIcon(256) : SymbolCatalog::RenderSheet(SymbolCatalog::CellSize);
+  const QString out = QString::fromLocal8Bit(argv[argc - 1]);
+  QImageWriter writer(out, "PNG");
+  if (!writer.write(sheet)) {
+    std::fprintf(stderr, "tovelka-symgen: cannot write %s: %s\n", argv[argc - 1],
+                 writer.errorString().toLocal8Bit().constData());
+    return 1;
   }
-  p.end();
-  return sheet.save(QString::fromLocal8Bit(argv[1]), "PNG") ? 0 : 1;
+  return 0;
 }

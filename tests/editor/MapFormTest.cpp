@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "MapFormAccess.h"
+#include "TestUtil.h"
+#include "platform/AppPaths.h"
+
+using A = TFormMapTest;
+
+namespace {
+// One edit as the tools make it: a snapshot, then the change.
+void AddLineEdit(TFormMap& f, int i) {
+  A::SaveUndo(f);
+  A::Data(f).Lines.Add(MakeLine(QStringLiteral("実線"), {{i, 0}, {i, 10}}));
+}
+
+// A map window whose symbol sheet is a 20-row sheet with numbered colours.
+class MapFormWithSheet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetDrawingSettings();
+    QImage sheet(400, 600, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    for (int n = 0; n < 80; ++n)  // each cell gets its own colour at its top-left pixel
+      sheet.setPixel((n % 4) * 100, (n / 4) * 30, qRgb(n + 1, 0, 0));
+    ASSERT_TRUE(sheet.save(FDir.path() + QStringLiteral("/記号１.png")));
+    AppPaths::SetExeDirOverride(FDir.path());
+    FForm = std::make_unique<TFormMap>();
+  }
+  void TearDown() override {
+    FForm.reset();
+    AppPaths::SetExeDirOverride(QString());
+  }
+  QTemporaryDir FDir;
+  std::unique_ptr<TFormMap> FForm;
+};
+}  // namespace
+
+TEST(MapForm, StartsEmptyWithItsCaptionAndSurface) {
+  TFormMap f;
+  EXPECT_EQ(f.windowTitle(), QStringLiteral("地図作成"));
+  EXPECT_EQ(f.Data().Lines.Count(), 0);
+  EXPECT_EQ(f.UndoCount(), 0);
+  EXPECT_EQ(f.RedoCount(), 0);
+  f.resize(500, 300);
+  f.show();
+  EXPECT_EQ(f.Surface()->size(), f.size());
+}
+
+TEST(MapForm, HistoryKeepsAtMostOneHundredSnapshots) {
+  TFormMap f;
+  for (int i = 0; i < 101; ++i) AddLineEdit(f, i);
+  EXPECT_EQ(f.UndoCount(), 100);
+  for (int i = 0; i < 150; ++i) f.Undo();
+  // The state before the first edit is gone: one line is left.
+  EXPECT_EQ(f.Data().Lines.Count(), 1);
+  EXPECT_EQ(f.UndoCount(), 0);
+  EXPECT_EQ(f.RedoCount(), 100);
+}
+
+TEST(MapForm, EditAfterUndoEmptiesRedo) {
+  TFormMap f;
+  AddLineEdit(f, 1);
+  AddLineEdit(f, 2);
+  f.Undo();
+  EXPECT_EQ(f.RedoCount(), 1);
+  AddLineEdit(f, 3);
+  EXPECT_EQ(f.RedoCount(), 0);
+  f.Redo();  // nothing to redo
+  EXPECT_EQ(f.Data().Lines.Count(), 2);
+}
+
+TEST(MapForm, UndoAndRedoClearTheSelectionAndEndADrag) {
+  TFormMap f;
+  A::SaveUndo(f);
+  auto* s = A::Data(f).Symbols.Add(new TMapSymbol);
+  A::SelectedSymbol(f) = s;
+  A::MovedSymbol(f) = s;
+  f.Undo();
+  EXPECT_EQ(f.SelectedSymbol(), nullptr);
+  EXPECT_EQ(f.MovedSymbol(), nullptr);
+  f.Redo();
+  EXPECT_EQ(f.Data().Symbols.Count(), 1);
+  EXPECT_EQ(f.SelectedSymbol(), nullptr);
+}
+
+TEST_F(MapFormWithSheet, UndoThenRedoRestoresEveryFieldAndRecutsPictures) {
+  TFormMap& f = *FForm;
+  ASSERT_EQ(f.PaletteRows(), 20);
+  ASSERT_FALSE(f.Palette().Empty());
+
+  A::SaveUndo(f);
+  TMapLine* l = A::Data(f).Lines.Add(MakeLine(QStringLiteral("文字"), {{1, 2}, {30, 40}}, 7.5f));
+  l->DrawMode = QStringLiteral("矩形");
+  l->Text = QStringLiteral("北口");
+  l->FontName = QStringLiteral("Yu Gothic UI");
+  l->IsVertical = true;
+  l->IsFilled = true;
+  l->FontSize = 10.5f;
+  l->TextStyle = fsBold | fsStrikeOut;
+  l->TextColor = 0x123456;
+  l->FillColor = 0x654321;
+  l->LineColor = 0x0000FF;
+  auto* s = A::Data(f).Symbols.Add(new TMapSymbol);
+  s->SymbolNumber = 6;
+  s->Location = TPoint(5, 6);
+  s->Width = 15;
+  s->Height = 12;
+  s->IsTransparent = true;
+  auto* t = A::Data(f).Texts.Add(new TMapText);
+  t->Text = QStringLiteral("公園");
+  t->Angle = -45.0f;
+  t->Location = TPoint(-3, 9);
+  A::SaveUndo(f);
+  A::Data(f).Lines.Clear();
+
+  f.Undo();
+  f.Redo();
+  f.Undo();
+  const TMapData& d = f.Data();
+  ASSERT_EQ(d.Lines.Count(), 1);
+  const TMapLine& r = *d.Lines[0];
+  EXPECT_EQ(r.Points, (QList<TPoint>{{1, 2}, {30, 40}}));
+  EXPECT_EQ(r.LineType, QStringLiteral("文字"));
+  EXPECT_EQ(r.DrawMode, QStringLiteral("矩形"));
+  EXPECT_EQ(r.Text, QStringLiteral("北口"));
+  EXPECT_EQ(r.FontName, QStringLiteral("Yu Gothic UI"));
+  EXPECT_TRUE(r.IsVertical);
+  EXPECT_TRUE(r.IsFilled);
+  EXPECT_FLOAT_EQ(r.FontSize, 10.5f);
+  EXPECT_FLOAT_EQ(r.LineWidth, 7.5f);
+  EXPECT_EQ(r.TextStyle, fsBold | fsStrikeOut);
+  EXPECT_EQ(r.TextColor, 0x123456u);
+  EXPECT_EQ(r.FillColor, 0x654321u);
+  EXPECT_EQ(r.LineColor, 0x0000FFu);
+  ASSERT_EQ(d.Symbols.Count(), 1);
+  const TMapSymbol& rs = *d.Symbols[0];
+  EXPECT_EQ(rs.Location, TPoint(5, 6));
+  EXPECT_EQ(rs.Width, 15);
+  EXPECT_EQ(rs.Height, 12);
+  // The picture is cut again from the sheet: cell 6 is 100 x 30 with its colour.
+  ASSERT_EQ(rs.Image.Width(), 100);
+  ASSERT_EQ(rs.Image.Height(), 30);
+  EXPECT_EQ(rs.Image.Image().pixel(0, 0), qRgb(6, 0, 0));
+  EXPECT_TRUE(rs.Image.Transparent());
+  ASSERT_EQ(d.Texts.Count(), 1);
+  EXPECT_EQ(d.Texts[0]->Text, QStringLiteral("公園"));
+  EXPECT_FLOAT_EQ(d.Texts[0]->Angle, -45.0f);
+  EXPECT_EQ(d.Texts[0]->Location, TPoint(-3, 9));
+}
+
+TEST_F(MapFormWithSheet, SymbolsWithoutACellKeepTheirPicture) {
+  TMapData doc;
+  for (int number : {0, 81, -5}) {
+    auto* s = doc.Symbols.Add(new TMapSymbol);
+    s->SymbolNumber = number;
+    s->Image.SetSize(3, 3);
+  }
+  FForm->LoadMapData(doc);
+  for (const TMapSymbol* s : FForm->Data().Symbols) EXPECT_EQ(s->Image.Width(), 3);
+}
+
+TEST(MapForm, LoadAndGetLeaveTheOtherDocumentAlone) {
+  TFormMap f;
+  auto doc = std::make_unique<TMapData>();
+  doc->Lines.Add(MakeLine(QStringLiteral("川"), {{0, 0}, {5, 5}}));
+  f.LoadMapData(*doc);
+  EXPECT_EQ(f.UndoCount(), 0);  // loading records no snapshot
+  doc->Lines[0]->Points.append(TPoint(9, 9));
+  doc.reset();
+  ASSERT_EQ(f.Data().Lines.Count(), 1);
+  EXPECT_EQ(f.Data().Lines[0]->Points.size(), 2);
+
+  std::unique_ptr<TMapData> copy(f.GetMapData());
+  A::Data(f).Lines[0]->Points[0] = TPoint(7, 7);
+  A::Data(f).Lines.Clear();
+  ASSERT_EQ(copy->Lines.Count(), 1);
+  EXPECT_EQ(copy->Lines[0]->Points[0], TPoint(0, 0));
+}
+
+TEST(MapForm, ApplyTextSettingsRestylesOnlyTextsAndTextLines) {
+  ResetDrawingSettings();
+  DrawingSettings.FontName = QStringLiteral("Yu Gothic UI");
+  DrawingSettings.FontSize = 24.0f;
+  DrawingSettings.TextStyle = fsItalic;
+  DrawingSettings.TextColor = 0x0000FF;
+  DrawingSettings.IsVertical = true;
+  TFormMap f;
+  TMapLine* road = A::Data(f).Lines.Add(MakeLine(QStringLiteral("道路"), {{0, 0}, {9, 9}}));
+  TMapLine* textLine = A::Data(f).Lines.Add(MakeLine(QStringLiteral("文字"), {{0, 0}, {9, 9}}));
+  TMapText* text = A::Data(f).Texts.Add(new TMapText);
+
+  A::SelectedLine(f) = road;
+  f.ApplyTextSettings();
+  EXPECT_EQ(f.UndoCount(), 0);
+  EXPECT_EQ(road->FontName, QStringLiteral("MS UI Gothic"));
+  EXPECT_FALSE(road->IsVertical);
+
+  A::SelectedLine(f) = textLine;
+  f.ApplyTextSettings();
+  EXPECT_EQ(f.UndoCount(), 1);
+  EXPECT_EQ(textLine->FontName, QStringLiteral("Yu Gothic UI"));
+  EXPECT_FLOAT_EQ(textLine->FontSize, 24.0f);
+  EXPECT_EQ(textLine->TextStyle, fsItalic);
+  EXPECT_EQ(textLine->TextColor, 0x0000FFu);
+  EXPECT_TRUE(textLine->IsVertical);
+
+  A::SelectedLine(f) = nullptr;
+  A::SelectedText(f) = text;
+  f.ApplyTextSettings();
+  EXPECT_EQ(f.UndoCount(), 2);
+  EXPECT_TRUE(text->IsVertical);
+  EXPECT_FLOAT_EQ(text->FontSize, 24.0f);
+  f.Undo();
+  EXPECT_FALSE(f.Data().Texts[0]->IsVertical);
+  ResetDrawingSettings();
+}
+
+TEST(MapForm, UpdateSymbolCopiesTheImage) {
+  TFormMap f;
+  f.UpdateSymbol(nullptr, 3);
+  EXPECT_TRUE(f.SelectedImage().Empty());
+  TBitmap b;
+  b.SetSize(100, 80);
+  A::HasPreview(f) = true;
+  f.UpdateSymbol(&b, 3);
+  b.MutableImage().fill(Qt::black);
+  EXPECT_EQ(f.SelectedImage().Width(), 100);
+  EXPECT_EQ(f.SelectedImage().Image().pixel(0, 0), qRgb(255, 255, 255));
+  EXPECT_EQ(A::SelectedSymbolNumber(f), 3);
+  EXPECT_FALSE(A::HasPreview(f));
+}

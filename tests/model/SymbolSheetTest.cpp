@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "model/SymbolSheet.h"
+#include "platform/AppPaths.h"
+
+namespace {
+const QString k50 = QStringLiteral("記号１_50行.png");
+const QString k20 = QStringLiteral("記号１.png");
+const QString k10 = QStringLiteral("地図記号.bmp");
+
+struct LookupCase {
+  const char* name;
+  QStringList inExeDir;   // sheets beside the program
+  QStringList twoAbove;   // sheets two folders above it
+  QString expectFile;     // "" when none exists
+  bool expectAbove;
+  int expectRows;
+};
+
+void WriteSheet(const QString& path) {
+  QImage img(8, 8, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  ASSERT_TRUE(img.save(path, path.endsWith(".bmp") ? "BMP" : "PNG")) << path.toStdString();
+}
+}  // namespace
+
+class SymbolSheetLookup : public ::testing::TestWithParam<LookupCase> {};
+
+TEST_P(SymbolSheetLookup, PicksTheFirstCandidateThatExists) {
+  const LookupCase& c = GetParam();
+  QTemporaryDir root;
+  const QString exe = root.path() + "/a/b/bin/";
+  ASSERT_TRUE(QDir().mkpath(exe));
+  const QString above = root.path() + "/a/";
+  for (const QString& f : c.inExeDir) WriteSheet(exe + f);
+  for (const QString& f : c.twoAbove) WriteSheet(above + f);
+
+  const SymbolSheet::TLookup r = SymbolSheet::Find(QDir::toNativeSeparators(exe));
+  EXPECT_EQ(r.Rows, c.expectRows);
+  EXPECT_EQ(r.Exists, !c.expectFile.isEmpty());
+  const QString expected = c.expectFile.isEmpty() ? QDir::cleanPath(above + k10)
+                           : c.expectAbove        ? QDir::cleanPath(above + c.expectFile)
+                                                  : QDir::cleanPath(exe + c.expectFile);
+  EXPECT_EQ(QDir::cleanPath(QDir::fromNativeSeparators(r.Path)), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Candidates, SymbolSheetLookup,
+    ::testing::Values(
+        LookupCase{"AllBeside", {k50, k20, k10}, {}, k50, false, 50},
+        LookupCase{"Fifty_Above", {k20}, {k50}, k50, true, 50},
+        LookupCase{"Twenty_Beside", {k20, k10}, {k20}, k20, false, 20},
+        LookupCase{"Twenty_Above", {k10}, {k20}, k20, true, 20},
+        LookupCase{"Grid_Beside", {k10}, {k10}, k10, false, 10},
+        LookupCase{"Grid_Above", {}, {k10}, k10, true, 10},
+        LookupCase{"None", {}, {}, QString(), false, 10}),
+    [](const ::testing::TestParamInfo<LookupCase>& i) { return std::string(i.param.name); });
+
+TEST(SymbolSheet, RowsFromFileName) {
+  EXPECT_EQ(SymbolSheet::RowsForFileName("/x/" + k50), 50);
+  EXPECT_EQ(SymbolSheet::RowsForFileName("/x/" + k20), 20);
+  EXPECT_EQ(SymbolSheet::RowsForFileName("/x/" + k10), 10);
+}
+
+TEST(SymbolSheet, CellRectangles) {
+  // Paged sheet of 20 rows, 400 x 600: cells of 100 x 30.
+  EXPECT_EQ(SymbolSheet::CellRect(400, 600, 20, 1), QRect(0, 0, 100, 30));
+  EXPECT_EQ(SymbolSheet::CellRect(400, 600, 20, 41), QRect(0, 300, 100, 30));
+  EXPECT_EQ(SymbolSheet::CellRect(400, 600, 20, 80), QRect(300, 570, 100, 30));
+  EXPECT_TRUE(SymbolSheet::CellRect(400, 600, 20, 81).isEmpty());
+  EXPECT_TRUE(SymbolSheet::CellRect(400, 600, 20, 0).isEmpty());
+  // Grid sheet 405 x 311: cells of 100 x 30 framed by 1-pixel lines.
+  EXPECT_EQ(SymbolSheet::CellRect(405, 311, 10, 1), QRect(1, 1, 100, 30));
+  EXPECT_EQ(SymbolSheet::CellRect(405, 311, 10, 4), QRect(304, 1, 100, 30));
+  EXPECT_EQ(SymbolSheet::CellRect(405, 311, 10, 6), QRect(102, 32, 100, 30));
+  // Sheets too small for their grid give no cell (and divide by nothing).
+  EXPECT_TRUE(SymbolSheet::CellRect(3, 600, 20, 1).isEmpty());
+  EXPECT_TRUE(SymbolSheet::CellRect(400, 19, 20, 1).isEmpty());
+  EXPECT_TRUE(SymbolSheet::CellRect(8, 300, 10, 1).isEmpty());
+  EXPECT_TRUE(SymbolSheet::CellRect(405, 20, 10, 1).isEmpty());
+}
+
+TEST(SymbolSheet, CutSymbolIsA24BitCellWithTransparency) {
+  TBitmap sheet;
+  sheet.SetSize(400, 600);
+  sheet.MutableImage().setPixel(100, 30, qRgb(255, 0, 0));  // top-left of cell 6
+  const TBitmap cell = SymbolSheet::CutSymbol(sheet, 20, 6, true);
+  ASSERT_EQ(cell.Width(), 100);
+  ASSERT_EQ(cell.Height(), 30);
+  EXPECT_EQ(cell.Image().format(), QImage::Format_RGB32);
+  EXPECT_EQ(cell.Image().pixel(0, 0), qRgb(255, 0, 0));
+  EXPECT_TRUE(cell.Transparent());
+  EXPECT_EQ(cell.TransparentColor(), 0xFFFFFFu);
+  EXPECT_FALSE(SymbolSheet::CutSymbol(sheet, 20, 6, false).Transparent());
+  EXPECT_TRUE(SymbolSheet::CutSymbol(sheet, 20, 99, false).Empty());
+}

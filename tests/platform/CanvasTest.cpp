@@ -1,0 +1,275 @@
+// The canvas on an offscreen image: pens, dashes, polygons, ellipses,
+// stretch drawing and text placement.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "TestUtil.h"
+#include "platform/Canvas.h"
+
+namespace {
+
+constexpr TColor Red = 0x0000FF;
+constexpr TColor Blue = 0xFF0000;
+
+QImage WhiteImage(int w = 200, int h = 120) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  return img;
+}
+
+// Columns x0..x1 of row y as a string: '#' for c, '.' for white, '?' otherwise.
+std::string Row(const QImage& img, int y, int x0, int x1, TColor c = clBlack) {
+  std::string s;
+  for (int x = x0; x <= x1; ++x) {
+    const TColor p = PixelAt(img, x, y);
+    s += p == c ? '#' : (p == clWhite ? '.' : '?');
+  }
+  return s;
+}
+
+// Bounding box of the pixels that are not white.
+QRect Ink(const QImage& img) {
+  QRect r;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (PixelAt(img, x, y) != clWhite) r |= QRect(x, y, 1, 1);
+  return r;
+}
+
+}  // namespace
+
+TEST(CanvasTest, WidePenIsSolidWithRoundEnds) {
+  QImage img = WhiteImage();
+  {
+    TCanvas c(&img);
+    c.Pen.Width = 6;
+    c.Pen.Style = TPenStyle::Dash;  // ignored for a wide pen
+    c.MoveTo(20, 50);
+    c.LineTo(120, 50);
+  }
+  // Solid all the way, 6 pixels across.
+  EXPECT_EQ(Row(img, 50, 20, 120), std::string(101, '#'));
+  int across = 0;
+  for (int y = 40; y < 60; ++y) across += PixelAt(img, 70, y) == clBlack;
+  EXPECT_EQ(across, 6);
+  // Round end: past the end point on the axis, but not at the corner of a square cap.
+  EXPECT_EQ(PixelAt(img, 122, 50), clBlack);
+  EXPECT_EQ(PixelAt(img, 122, 47), clWhite);
+}
+
+TEST(CanvasTest, OnePixelLineLeavesOutItsLastPixel) {
+  QImage img = WhiteImage();
+  {
+    TCanvas c(&img);
+    c.MoveTo(10, 10);
+    c.LineTo(20, 10);
+  }
+  EXPECT_EQ(Row(img, 10, 9, 21), ".##########..");
+}
+
+TEST(CanvasTest, DashesAndDotsAndTheirGaps) {
+  struct Case {
+    TPenStyle style;
+    TBrushStyle brush;
+    const char* expected;  // columns 10..57
+  } cases[] = {
+      {TPenStyle::Dash, TBrushStyle::Clear, "##################......##################......"},
+      {TPenStyle::Dot, TBrushStyle::Clear, "###...###...###...###...###...###...###...###..."},
+      {TPenStyle::Dash, TBrushStyle::Solid, "##################??????##################??????"},
+  };
+  for (const Case& k : cases) {
+    QImage img = WhiteImage();
+    {
+      TCanvas c(&img);
+      c.Pen.Style = k.style;
+      c.Brush.Style = k.brush;
+      c.Brush.Color = Red;
+      c.Polyline({TPoint(10, 30), TPoint(100, 30)});
+    }
+    EXPECT_EQ(Row(img, 30, 10, 57), k.expected) << int(k.style) << " brush " << int(k.brush);
+    if (k.brush == TBrushStyle::Solid) {
+      EXPECT_EQ(PixelAt(img, 30, 30), Red);
+    }
+  }
+}
+
+TEST(CanvasTest, DashesRunOnAcrossVertices) {
+  QImage img = WhiteImage();
+  {
+    TCanvas c(&img);
+    c.Pen.Style = TPenStyle::Dash;
+    c.Brush.Style = TBrushStyle::Clear;
+    c.Polyline({TPoint(10, 30), TPoint(20, 30), TPoint(20, 80)});
+  }
+  // 10 pixels of the first dash on the first segment, 8 on the second, then a gap.
+  EXPECT_EQ(PixelAt(img, 20, 37), clBlack);
+  EXPECT_EQ(PixelAt(img, 20, 39), clWhite);
+}
+
+TEST(CanvasTest, PolygonEvenOddWithAndWithoutOutline) {
+  // An outer square and an inner one in the same path: the inner one is a hole.
+  const QList<TPoint> pts = {{10, 10}, {90, 10}, {90, 90}, {10, 90}, {10, 10},
+                             {30, 30}, {70, 30}, {70, 70}, {30, 70}, {30, 30}};
+  for (bool outline : {false, true}) {
+    QImage img = WhiteImage();
+    {
+      TCanvas c(&img);
+      c.Pen.Style = outline ? TPenStyle::Solid : TPenStyle::Clear;
+      c.Brush.Color = Red;
+      c.Polygon(pts);
+    }
+    EXPECT_EQ(PixelAt(img, 20, 50), Red);
+    EXPECT_EQ(PixelAt(img, 50, 50), clWhite) << "hole";
+    EXPECT_EQ(PixelAt(img, 90, 50), outline ? clBlack : clWhite);
+  }
+}
+
+TEST(CanvasTest, PolygonIsClosedLastToFirst) {
+  QImage img = WhiteImage();
+  {
+    TCanvas c(&img);
+    c.Brush.Style = TBrushStyle::Clear;
+    c.Polygon({TPoint(10, 10), TPoint(60, 10), TPoint(60, 60)});
+  }
+  EXPECT_EQ(PixelAt(img, 35, 35), clBlack);  // on the closing edge
+}
+
+TEST(CanvasTest, EllipseAndRectangleKeepInsideTheirRectangle) {
+  QImage img = WhiteImage();
+  {
+    TCanvas c(&img);
+    c.Brush.Style = TBrushStyle::Clear;
+    c.Ellipse(10, 10, 30, 30);
+    c.Rectangle(50, 10, 70, 20);
+  }
+  EXPECT_EQ(Ink(img.copy(0, 0, 40, 40)), QRect(10, 10, 20, 20));
+  EXPECT_EQ(Ink(img.copy(40, 0, 60, 40)), QRect(10, 10, 20, 10));
+}
+
+TEST(CanvasTest, StretchDrawNearestPixelAndTransparency) {
+  QImage src(2, 1, QImage::Format_RGB32);
+  src.setPixel(0, 0, qRgb(255, 0, 0));
+  src.setPixel(1, 0, qRgb(255, 255, 255));
+  for (bool transparent : {false, true}) {
+    TBitmap bmp(src);
+    bmp.SetTransparent(transparent);
+    bmp.SetTransparentColor(clWhite);
+    QImage img = WhiteImage();
+    img.fill(Qt::black);
+    {
+      TCanvas c(&img);
+      c.StretchDraw(QRect(10, 10, 10, 4), bmp);
+    }
+    EXPECT_EQ(Row(img, 12, 10, 19, Red), transparent ? "#####?????" : "#####.....");
+    EXPECT_EQ(PixelAt(img, 17, 12), transparent ? clBlack : clWhite);
+    EXPECT_EQ(PixelAt(img, 20, 12), clBlack);
+  }
+}
+
+TEST(CanvasTest, TextOutPlacesTheCellTopLeft) {
+  const QString s = QStringLiteral("地図");
+  QImage img = WhiteImage(300, 200);
+  int w = 0, h = 0;
+  {
+    TCanvas c(&img);
+    c.Font.Size = 16;
+    c.Brush.Style = TBrushStyle::Clear;
+    w = c.TextWidth(s);
+    h = c.TextHeight(s);
+    c.TextOut(50, 40, s);
+  }
+  EXPECT_GE(h, 18);
+  EXPECT_LE(h, 32);
+  const QRect ink = Ink(img);
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_TRUE(QRect(50, 40, w, h).contains(ink)) << ink.x() << "," << ink.y() << " " << ink.width() << "x"
+                                                 << ink.height();
+  EXPECT_GT(ink.width(), w / 2);
+}
+
+TEST(CanvasTest, TurnedTextTurnsAboutTheCellCorner) {
+  const QString s = QStringLiteral("地図地図");
+  QImage img = WhiteImage(300, 300);
+  int w = 0, h = 0;
+  {
+    TCanvas c(&img);
+    c.Brush.Style = TBrushStyle::Clear;
+    c.Font.Orientation = 900;  // a quarter turn counterclockwise: the text runs upwards
+    w = c.TextWidth(s);
+    h = c.TextHeight(s);
+    c.TextOut(100, 200, s);
+  }
+  const QRect ink = Ink(img);
+  EXPECT_TRUE(QRect(100, 200 - w, h, w).contains(ink));
+  EXPECT_GT(ink.height(), ink.width());
+}
+
+TEST(CanvasTest, SolidBrushPaintsTheTextCell) {
+  for (bool solid : {false, true}) {
+    QImage img = WhiteImage();
+    {
+      TCanvas c(&img);
+      c.Brush.Style = solid ? TBrushStyle::Solid : TBrushStyle::Clear;
+      c.Brush.Color = Red;
+      c.TextOut(10, 10, QStringLiteral("i"));
+    }
+    EXPECT_EQ(PixelAt(img, 10, 10), solid ? Red : clWhite);
+  }
+}
+
+TEST(CanvasTest, LetterSpacingAddsPixelsAfterEveryCharacter) {
+  QImage img = WhiteImage();
+  TCanvas c(&img);
+  const QString s = QStringLiteral("あいう");
+  const int plain = c.TextWidth(s);
+  c.LetterSpacing = 5;
+  EXPECT_EQ(c.TextWidth(s), plain + 15);
+}
+
+TEST(CanvasTest, FontStyleAndColour) {
+  QImage img = WhiteImage();
+  {
+    TCanvas c(&img);
+    c.Brush.Style = TBrushStyle::Clear;
+    c.Font.Color = Blue;
+    c.Font.Style = fsUnderline;
+    c.TextOut(10, 10, QStringLiteral("ああ"));
+  }
+  const QRect ink = Ink(img);
+  ASSERT_FALSE(ink.isEmpty());
+  int blue = 0;
+  for (int y = ink.top(); y <= ink.bottom(); ++y)
+    for (int x = ink.left(); x <= ink.right(); ++x) blue += PixelAt(img, x, y) == Blue;
+  EXPECT_GT(blue, 20);
+  // The underline runs the whole width of the text in one row.
+  int longest = 0;
+  for (int y = ink.top(); y <= ink.bottom(); ++y) {
+    int run = 0;
+    for (int x = ink.left(); x <= ink.right(); ++x) {
+      run = PixelAt(img, x, y) == Blue ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  }
+  EXPECT_GE(longest, ink.width() - 2);
+}
+
+TEST(CanvasTest, HugeFontSizeIsBounded) {
+  QImage img = WhiteImage();
+  TCanvas c(&img);
+  c.Font.Size = MaxFontSize;
+  const int bounded = c.TextHeight(QStringLiteral("あ"));
+  c.Font.Size = INT32_MAX;
+  EXPECT_EQ(c.TextHeight(QStringLiteral("あ")), bounded);
+  c.TextOut(-100, -100, QStringLiteral("あ"));  // paints part of one huge glyph and returns
+}
+
+TEST(CanvasTest, VisibleRectFollowsTheTransform) {
+  QImage img = WhiteImage(200, 100);
+  QPainter p(&img);
+  p.scale(2, 2);
+  TCanvas c(&p);
+  EXPECT_EQ(c.VisibleRect(), QRectF(0, 0, 100, 50));
+}

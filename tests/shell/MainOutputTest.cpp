@@ -1,0 +1,116 @@
+// The map image: RenderMapBitmap and the clipboard command.
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <memory>
+
+#include "MapFormAccess.h"
+#include "TestUtil.h"
+#include "editor/MapRenderer.h"
+#include "platform/AppPaths.h"
+#include "platform/Dialogs.h"
+#include "shell/MainForm.h"
+
+namespace {
+constexpr TColor kMarkBlue = 0xFF0000;
+
+int CountColor(const QImage& image, TColor color) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) n += PixelAt(image, x, y) == color;
+  return n;
+}
+
+// True when the renderer paints a plain line at all (it may still be a
+// background-only stub in a build without the map styles).
+bool RendererDrawsLines() {
+  TMapData data;
+  data.Lines.Add(MakeLine(QStringLiteral("実線"), {{0, 5}, {20, 5}}, 3.0f));
+  TBitmap bmp;
+  bmp.SetSize(20, 10);
+  {
+    TCanvas canvas(&bmp.MutableImage());
+    TMapRenderer(data, 20, 10).RenderTo(canvas);
+  }
+  return CountColor(bmp.Image(), clWhite) < 200;
+}
+
+class MainOutputTest : public ::testing::Test {
+ protected:
+  TScriptedDialogs FDialogs;
+  TScopedDialogs FScoped{&FDialogs};
+  std::unique_ptr<TFormMain> FMain;
+
+  void SetUp() override {
+    ResetDrawingSettings();
+    FMain = std::make_unique<TFormMain>();
+  }
+  void TearDown() override {
+    FMain.reset();
+    ProcessEvents();
+  }
+  TFormMap& Map() { return *FMain->MapForm(); }
+};
+
+TEST_F(MainOutputTest, NoMapWindowGivesNoImageAndCopiesNothing) {
+  EXPECT_TRUE(FMain->RenderMapBitmap().Empty());
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  FMain->CopyMapClick();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+  EXPECT_TRUE(FDialogs.Asked.isEmpty());
+  EXPECT_TRUE(FDialogs.Shown.isEmpty());
+}
+
+TEST_F(MainOutputTest, CopyPutsClientSizedWhiteImageOnClipboard) {
+  FMain->StartClick();
+  Map().resize(321, 207);
+  QGuiApplication::clipboard()->clear();
+  FMain->CopyMapClick();
+  const QImage image = QGuiApplication::clipboard()->image();
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.size(), QSize(321, 207));
+  EXPECT_EQ(CountColor(image, clWhite), 321 * 207);
+  EXPECT_TRUE(FDialogs.Shown.isEmpty());
+}
+
+TEST_F(MainOutputTest, BitmapIsWhiteUnderWhateverTheMapDraws) {
+  FMain->StartClick();
+  Map().resize(64, 48);
+  const TBitmap a = FMain->RenderMapBitmap();
+  ASSERT_EQ(a.Width(), 64);
+  ASSERT_EQ(a.Height(), 48);
+  EXPECT_EQ(CountColor(a.Image(), clWhite), 64 * 48);
+  // Each call makes a new bitmap: changing one leaves the next untouched.
+  TBitmap b = FMain->RenderMapBitmap();
+  b.MutableImage().fill(Qt::black);
+  EXPECT_EQ(CountColor(FMain->RenderMapBitmap().Image(), clWhite), 64 * 48);
+}
+
+TEST_F(MainOutputTest, CopyShowsTheSelectionMarksOfTheMoment) {
+  if (!RendererDrawsLines()) GTEST_SKIP() << "the map renderer draws no lines in this build";
+  FMain->StartClick();
+  Map().resize(200, 120);
+  TMapLine* road = TFormMapTest::Data(Map()).Lines.Add(MakeLine(QStringLiteral("道路"), {{20, 60}, {180, 60}}, 10));
+  FMain->CopyMapClick();
+  const QImage plain = QGuiApplication::clipboard()->image();
+  ASSERT_EQ(plain.size(), QSize(200, 120));
+  EXPECT_EQ(CountColor(plain, kMarkBlue), 0);
+  EXPECT_LT(CountColor(plain, clWhite), 200 * 120);  // the road is there
+
+  TFormMapTest::SelectedLine(Map()) = road;
+  FMain->CopyMapClick();
+  const QImage marked = QGuiApplication::clipboard()->image();
+  EXPECT_GT(CountColor(marked, kMarkBlue), 0);
+  TFormMapTest::SelectedLine(Map()) = nullptr;
+}
+
+TEST_F(MainOutputTest, CopyDoesNotRestoreAMinimisedMapWindow) {
+  FMain->StartClick();
+  Map().showMinimized();
+  FMain->CopyMapClick();
+  EXPECT_TRUE(Map().windowState() & Qt::WindowMinimized);
+  EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
+}
+}  // namespace

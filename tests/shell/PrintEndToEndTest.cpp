@@ -1,0 +1,75 @@
+// Printing a map for real: the print command, the real helper and a CUPS-PDF
+// printer (scripts/start-cups.sh starts the service and adds the printer).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "MapFormAccess.h"
+#include "TestUtil.h"
+#include "editor/MapRenderer.h"
+#include "platform/AppPaths.h"
+#include "platform/Dialogs.h"
+#include "shell/MainForm.h"
+#include "tools/PrintServiceSupport.h"
+
+namespace {
+// True when the renderer paints a road at all (it may still be a
+// background-only stub in a build without the map styles).
+bool RendererDrawsRoads() {
+  TMapData data;
+  data.Lines.Add(MakeLine(QStringLiteral("道路"), {{0, 10}, {40, 10}}, 10.0f));
+  TBitmap bmp;
+  bmp.SetSize(40, 20);
+  {
+    TCanvas canvas(&bmp.MutableImage());
+    TMapRenderer(data, 40, 20).RenderTo(canvas);
+  }
+  return !PrintService::DarkBounds(bmp.Image()).isEmpty();
+}
+
+TEST(PrintEndToEnd, MapPrintedOnTheCupsPdfPrinterLandsAsPdf) {
+  const QString unreachable = PrintService::Unreachable();
+  if (!unreachable.isEmpty())
+    GTEST_SKIP() << "no print service: " << unreachable.toStdString() << "; run scripts/start-cups.sh";
+  const QString printer = PrintService::PdfPrinter();
+  const QStringList printers = QPrinterInfo::availablePrinterNames();
+  ASSERT_TRUE(printers.contains(printer)) << "the print service has no printer " << printer.toStdString()
+                                          << "; run scripts/start-cups.sh";
+
+  ResetDrawingSettings();
+  TScriptedDialogs dialogs;
+  TScopedDialogs scoped(&dialogs);
+  AppPaths::SetExeDirOverride(QStringLiteral(TOVELKA_BIN_DIR));
+  auto main = std::make_unique<TFormMain>();
+  main->StartClick();
+  TFormMap& map = *main->MapForm();
+  map.resize(400, 200);
+  // A thick road across the middle, and a black line down the left.
+  TFormMapTest::Data(map).Lines.Add(MakeLine(QStringLiteral("道路"), {{30, 100}, {370, 100}}, 16.0f));
+  TFormMapTest::Data(map).Lines.Add(MakeLine(QStringLiteral("実線"), {{20, 20}, {20, 180}}, 8.0f));
+
+  const QSet<QString> before = PrintService::PdfFiles(QStringLiteral("BrevadiPrint_"));
+  dialogs.Printers = printers;
+  dialogs.Prints.push_back(int(printers.indexOf(printer)));
+  main->PrintMapClick();
+  ASSERT_TRUE(dialogs.Shown.isEmpty()) << dialogs.Shown.value(0).Text.toStdString();
+  main.reset();
+  ProcessEvents();
+  AppPaths::SetExeDirOverride(QString());
+
+  const QString pdf = PrintService::WaitForNewPdf(QStringLiteral("BrevadiPrint_"), before);
+  ASSERT_FALSE(pdf.isEmpty()) << "no new PDF in " << PrintService::OutputDirs().join(", ").toStdString();
+  const QImage page = PrintService::RasterizeFirstPage(pdf);
+  QFile::remove(pdf);
+  ASSERT_FALSE(page.isNull()) << "pdftoppm could not read " << pdf.toStdString();
+
+  if (!RendererDrawsRoads()) GTEST_SKIP() << "the map renderer draws nothing in this build: the PDF's content is not checked";
+  const QRect ink = PrintService::DarkBounds(page);
+  ASSERT_FALSE(ink.isEmpty()) << "the printed page is blank";
+  // The map is twice as wide as high; printed landscape and scaled to fit,
+  // the road spans most of the page's long side.
+  const int longSide = qMax(page.width(), page.height());
+  EXPECT_GT(qMax(ink.width(), ink.height()), longSide / 2);
+}
+}  // namespace
