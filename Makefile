@@ -34,6 +34,20 @@ test-asan: deps
 bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/tovelka-bench $(BENCH_ARGS)
 
+# The map file reader under libFuzzer (clang, ASan, UBSan) for FUZZ_TIME seconds,
+# starting from the seed maps in tools/fuzz/corpus. Findings go to
+# $(FUZZ_BUILD)/artifacts.
+FUZZ_TIME ?= 600
+fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTOVELKA_FUZZ=ON -DTOVELKA_TESTS=OFF -DTOVELKA_BENCH=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j$(JOBS) --target tovelka-fuzz-mapfile -- --no-print-directory
+	@mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/artifacts
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=tools/fuzz/ubsan.supp ASAN_OPTIONS=detect_leaks=1 \
+	  $(FUZZ_BUILD)/bin/tovelka-fuzz-mapfile $(FUZZ_BUILD)/corpus tools/fuzz/corpus \
+	  -dict=tools/fuzz/mapfile.dict -max_len=4096 -rss_limit_mb=2048 -timeout=10 \
+	  -max_total_time=$(FUZZ_TIME) -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/artifacts/
+
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 

@@ -87,6 +87,8 @@ class TMapData {
 
   // The document as map file text (JSON, CR LF, two blanks per level).
   QString ToJson() const;
+  // The same as UTF-8 bytes (no byte-order mark), for the file commands.
+  QByteArray ToJsonUtf8() const;
   // A new document from map file text; throws EMapError on failure.
   static TMapData* FromJson(const QString& json);
   // The same from UTF-8 bytes (no byte-order mark); avoids a round trip
@@ -96,6 +98,10 @@ class TMapData {
 
 // The message for text that is not a map document.
 inline QString InvalidMapJsonMessage() { return QStringLiteral("地図JSONが不正です。"); }
+
+// Bound: map text (or a map file) larger than this is refused before parsing.
+constexpr int64_t MaxMapJsonBytes = int64_t(256) << 20;
+inline QString MapJsonTooLargeMessage() { return QStringLiteral("地図ファイルが大きすぎます。"); }
 
 // Colour and style encodings of the map file.
 int32_t ColorToArgb(TColor color);

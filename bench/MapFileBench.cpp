@@ -1,0 +1,174 @@
+// The map file reader and writer against bare RapidJSON on the same text:
+// FromJson against a DOM parse, ToJson against PrettyWriter writing a DOM of
+// the same document. Argument 0: 1,000 free curves of 100 points (100,000
+// points); argument 1: 10,000 symbols and 10,000 texts.
+
+#include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+#include <memory>
+
+#include "model/MapModel.h"
+
+namespace {
+
+std::unique_ptr<TMapData> MakeCurves() {
+  auto d = std::make_unique<TMapData>();
+  for (int i = 0; i < 1000; ++i) {
+    auto* l = d->Lines.Add(new TMapLine);
+    l->LineType = i % 2 ? QStringLiteral("道路") : QStringLiteral("川");
+    l->LineWidth = 1.0f + float(i % 15);
+    l->LineColor = RGBColor(i % 256, 40, 200);
+    for (int k = 0; k < 100; ++k) l->Points.append(TPoint(10 + (i * 7 + k * 3) % 800, 10 + (i * 5 + k * 11) % 480));
+  }
+  return d;
+}
+
+std::unique_ptr<TMapData> MakeSymbolsAndTexts() {
+  auto d = std::make_unique<TMapData>();
+  for (int i = 0; i < 10000; ++i) {
+    auto* s = d->Symbols.Add(new TMapSymbol);
+    s->SymbolNumber = 1 + i % 200;
+    s->Location = TPoint(i % 800, i % 480);
+    s->IsTransparent = i % 2;
+    auto* t = d->Texts.Add(new TMapText);
+    t->Text = QStringLiteral("郵便局前%1").arg(i);
+    t->Location = TPoint(i % 790, i % 470);
+    t->FontSize = 9.5f + float(i % 7);
+    t->Angle = float(i % 360) * 0.5f;
+    t->TextStyle = TFontStyles(i % 16);
+  }
+  return d;
+}
+
+const TMapData& Document(int which) {
+  static const std::unique_ptr<TMapData> curves = MakeCurves();
+  static const std::unique_ptr<TMapData> symbols = MakeSymbolsAndTexts();
+  return which == 0 ? *curves : *symbols;
+}
+
+const QByteArray& Text(int which) {
+  static const QByteArray texts[2] = {Document(0).ToJsonUtf8(), Document(1).ToJsonUtf8()};
+  return texts[which];
+}
+
+// A RapidJSON DOM holding the same members as the map file.
+struct TDom {
+  rapidjson::Document Doc;
+  explicit TDom(const TMapData& d) {
+    auto& a = Doc.GetAllocator();
+    auto str = [&](const QString& s) {
+      const QByteArray u = s.toUtf8();
+      return rapidjson::Value(u.constData(), rapidjson::SizeType(u.size()), a);
+    };
+    auto point = [&](const TPoint& p) {
+      rapidjson::Value o(rapidjson::kObjectType);
+      o.AddMember("IsEmpty", false, a).AddMember("X", p.X, a).AddMember("Y", p.Y, a);
+      return o;
+    };
+    Doc.SetObject();
+    rapidjson::Value lines(rapidjson::kArrayType), symbols(rapidjson::kArrayType), texts(rapidjson::kArrayType);
+    for (const TMapLine* l : d.Lines) {
+      rapidjson::Value o(rapidjson::kObjectType);
+      o.AddMember("LineType", str(l->LineType), a).AddMember("DrawMode", str(l->DrawMode), a);
+      o.AddMember("Text", str(l->Text), a).AddMember("IsVertical", l->IsVertical, a);
+      o.AddMember("FontName", str(l->FontName), a).AddMember("FontSize", double(l->FontSize), a);
+      o.AddMember("TextStyle", StylesToInt(l->TextStyle), a).AddMember("TextColorArgb", ColorToArgb(l->TextColor), a);
+      o.AddMember("LineWidth", double(l->LineWidth), a).AddMember("IsFilled", l->IsFilled, a);
+      o.AddMember("FillColorArgb", ColorToArgb(l->FillColor), a).AddMember("LineColorArgb", ColorToArgb(l->LineColor), a);
+      rapidjson::Value points(rapidjson::kArrayType);
+      for (const TPoint& p : l->Points) points.PushBack(point(p), a);
+      o.AddMember("Points", points, a);
+      lines.PushBack(o, a);
+    }
+    for (const TMapSymbol* s : d.Symbols) {
+      rapidjson::Value o(rapidjson::kObjectType);
+      o.AddMember("SymbolNumber", s->SymbolNumber, a).AddMember("ImageFile", "", a);
+      o.AddMember("X", s->Location.X, a).AddMember("Y", s->Location.Y, a);
+      o.AddMember("Width", s->Width, a).AddMember("Height", s->Height, a).AddMember("IsTransparent", s->IsTransparent, a);
+      symbols.PushBack(o, a);
+    }
+    for (const TMapText* t : d.Texts) {
+      rapidjson::Value o(rapidjson::kObjectType);
+      o.AddMember("Text", str(t->Text), a).AddMember("FontName", str(t->FontName), a);
+      o.AddMember("FontSize", double(t->FontSize), a).AddMember("TextColorArgb", ColorToArgb(t->TextColor), a);
+      o.AddMember("Angle", double(t->Angle), a).AddMember("TextStyle", StylesToInt(t->TextStyle), a);
+      o.AddMember("IsVertical", t->IsVertical, a).AddMember("Location", point(t->Location), a);
+      texts.PushBack(o, a);
+    }
+    Doc.AddMember("Lines", lines, a).AddMember("Symbols", symbols, a).AddMember("Texts", texts, a);
+  }
+};
+
+void SetBytes(benchmark::State& state) {
+  state.SetBytesProcessed(int64_t(state.iterations()) * Text(int(state.range(0))).size());
+}
+
+void BM_MapFromJsonUtf8(benchmark::State& state) {
+  const QByteArray& text = Text(int(state.range(0)));
+  for (auto _ : state) {
+    std::unique_ptr<TMapData> d(TMapData::FromJsonUtf8(text));
+    benchmark::DoNotOptimize(d.get());
+  }
+  SetBytes(state);
+}
+
+void BM_MapFromJsonText(benchmark::State& state) {
+  const QString text = QString::fromUtf8(Text(int(state.range(0))));
+  for (auto _ : state) {
+    std::unique_ptr<TMapData> d(TMapData::FromJson(text));
+    benchmark::DoNotOptimize(d.get());
+  }
+  SetBytes(state);
+}
+
+void BM_RapidJsonDomParse(benchmark::State& state) {
+  const QByteArray& text = Text(int(state.range(0)));
+  for (auto _ : state) {
+    rapidjson::Document d;
+    d.Parse(text.constData(), size_t(text.size()));
+    benchmark::DoNotOptimize(d.HasParseError());
+  }
+  SetBytes(state);
+}
+
+void BM_MapToJsonUtf8(benchmark::State& state) {
+  const TMapData& d = Document(int(state.range(0)));
+  for (auto _ : state) {
+    QByteArray text = d.ToJsonUtf8();
+    benchmark::DoNotOptimize(text.data());
+  }
+  SetBytes(state);
+}
+
+void BM_MapToJsonText(benchmark::State& state) {
+  const TMapData& d = Document(int(state.range(0)));
+  for (auto _ : state) {
+    QString text = d.ToJson();
+    benchmark::DoNotOptimize(text.data());
+  }
+  SetBytes(state);
+}
+
+void BM_RapidJsonPrettyWriter(benchmark::State& state) {
+  const TDom dom(Document(int(state.range(0))));
+  for (auto _ : state) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+    writer.SetIndent(' ', 2);
+    dom.Doc.Accept(writer);
+    benchmark::DoNotOptimize(buffer.GetString());
+  }
+  SetBytes(state);
+}
+
+}  // namespace
+
+BENCHMARK(BM_MapFromJsonUtf8)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapFromJsonText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RapidJsonDomParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapToJsonUtf8)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapToJsonText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RapidJsonPrettyWriter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,302 @@
+// The open and save commands on the real tool window, answered by scripted
+// dialogs, with real files in a temporary folder.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <memory>
+
+#include "MainFormAccess.h"
+#include "TestUtil.h"
+#include "editor/MapForm.h"
+#include "platform/Dialogs.h"
+
+namespace {
+
+const QByteArray kBom("\xEF\xBB\xBF");
+const QString kSaveError = QStringLiteral("地図の保存中にエラーが発生しました。");
+const QString kOpenError = QStringLiteral("地図の読み込み中にエラーが発生しました。");
+
+class MainFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetDrawingSettings();
+    ASSERT_TRUE(FDir.isValid());
+    FForm = std::make_unique<TFormMain>();
+  }
+  void TearDown() override {
+    FForm.reset();
+    ProcessEvents();
+  }
+
+  QString Path(const QString& name) const { return FDir.filePath(name); }
+
+  static QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+  }
+  static void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+  }
+
+  // A map window holding a road, a symbol and a text.
+  void OpenMapWindowWithDocument() {
+    FForm->StartClick();
+    ASSERT_NE(FForm->MapForm(), nullptr);
+    TMapData d;
+    d.Lines.Add(MakeLine(QStringLiteral("道路"), {{40, 60}, {200, 60}}));
+    auto* s = d.Symbols.Add(new TMapSymbol);
+    s->SymbolNumber = 1;
+    s->Location = {120, 80};
+    auto* t = d.Texts.Add(new TMapText);
+    t->Text = QStringLiteral("駅\t前");
+    t->Location = {130, 150};
+    FForm->MapForm()->LoadMapData(d);
+  }
+
+  QByteArray MapText() const {
+    const std::unique_ptr<TMapData> d(FForm->MapForm()->GetMapData());
+    return d->ToJsonUtf8();
+  }
+
+  void ClickSave() { QTest::mouseClick(FForm->FindButton(QStringLiteral("保　存")), Qt::LeftButton); }
+  void ClickOpen() { QTest::mouseClick(FForm->FindButton(QStringLiteral("開く")), Qt::LeftButton); }
+
+  QTemporaryDir FDir;
+  TScriptedDialogs FDialogs;
+  TScopedDialogs FScope{&FDialogs};
+  std::unique_ptr<TFormMain> FForm;
+};
+
+// A valid map file's bytes: a road from (1, 2) to (3, 4).
+QByteArray RoadFile() {
+  TMapData d;
+  d.Lines.Add(MakeLine(QStringLiteral("道路"), {{1, 2}, {3, 4}}));
+  return d.ToJsonUtf8();
+}
+
+// Makes writing beyond a few bytes fail for this process (root too), as a
+// full disk would; restored on destruction.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &FSaved);
+    FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = FSaved;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~TFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &FSaved);
+    std::signal(SIGXFSZ, FOldHandler);
+  }
+
+ private:
+  rlimit FSaved{};
+  void (*FOldHandler)(int);
+};
+
+}  // namespace
+
+TEST_F(MainFiles, SaveWithoutMapWindowShowsInformationOnly) {
+  ClickSave();
+  EXPECT_TRUE(FDialogs.Asked.isEmpty());
+  ASSERT_EQ(FDialogs.Shown.size(), 1);
+  EXPECT_EQ(FDialogs.Shown[0].Type, TScriptedDialogs::TShown::Information);
+  EXPECT_EQ(FDialogs.Shown[0].Text, QStringLiteral("保存する地図が開いていません。"));
+}
+
+TEST_F(MainFiles, CancellingEitherDialogDoesNothing) {
+  ClickOpen();  // the open queue is empty: cancel
+  EXPECT_EQ(FForm->MapForm(), nullptr);
+  OpenMapWindowWithDocument();
+  const QByteArray before = MapText();
+  ClickSave();
+  ClickOpen();
+  EXPECT_EQ(FDialogs.Asked, (QList<TScriptedDialogs::TAsked>{TScriptedDialogs::TAsked::OpenFile,
+                                                              TScriptedDialogs::TAsked::SaveFile,
+                                                              TScriptedDialogs::TAsked::OpenFile}));
+  EXPECT_TRUE(FDialogs.Shown.isEmpty());
+  EXPECT_EQ(MapText(), before);
+  EXPECT_TRUE(QDir(FDir.path()).isEmpty());
+}
+
+TEST_F(MainFiles, SaveWritesBomAndTheDocumentUnderTheDefaultExtension) {
+  OpenMapWindowWithDocument();
+  FDialogs.SaveFiles.push_back(Path(QStringLiteral("新しい地図")));
+  ClickSave();
+  EXPECT_EQ(FDialogs.LastFilter, QStringLiteral("地図ファイル (*.json)|*.json"));
+  EXPECT_EQ(FDialogs.LastSaveNameIn, QStringLiteral("地図.json"));
+  EXPECT_TRUE(FDialogs.Shown.isEmpty());
+  const QByteArray bytes = ReadAll(Path(QStringLiteral("新しい地図.json")));
+  EXPECT_TRUE(bytes.startsWith(kBom + "{\r\n"));
+  EXPECT_EQ(bytes, kBom + MapText());
+  // Nothing else was left in the folder.
+  EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files), QStringList{QStringLiteral("新しい地図.json")});
+}
+
+TEST_F(MainFiles, SaveReplacesAnExistingFileCompletely) {
+  OpenMapWindowWithDocument();
+  const QString file = Path(QStringLiteral("地図.json"));
+  WriteAll(file, QByteArray(100000, 'x'));
+  FDialogs.SaveFiles.push_back(file);
+  ClickSave();
+  EXPECT_TRUE(FDialogs.Shown.isEmpty());
+  EXPECT_EQ(ReadAll(file), kBom + MapText());
+}
+
+// The write runs out of room half way (as on a full disk): the old file must
+// stay exactly as it was, the half-written one must not remain, and the user
+// sees the error with the system's reason.
+TEST_F(MainFiles, SaveThatFailsWhileWritingKeepsTheOldFile) {
+  OpenMapWindowWithDocument();
+  const QString file = Path(QStringLiteral("地図.json"));
+  const QByteArray old = kBom + RoadFile();
+  WriteAll(file, old);
+  FDialogs.SaveFiles.push_back(file);
+  {
+    TFileSizeLimit limit(64);
+    ClickSave();
+  }
+  ASSERT_EQ(FDialogs.Shown.size(), 1);
+  EXPECT_EQ(FDialogs.Shown[0].Type, TScriptedDialogs::TShown::Error);
+  const QStringList lines = FDialogs.Shown[0].Text.split(QStringLiteral("\r\n"));
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines[0], kSaveError);
+  EXPECT_FALSE(lines[1].isEmpty());
+  EXPECT_EQ(ReadAll(file), old);
+  EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("地図.json")});
+}
+
+// Places that cannot be written at all: a missing folder, a "folder" that is
+// a file, a name that is a folder.
+TEST_F(MainFiles, SaveToAPlaceThatCannotBeWrittenShowsTheError) {
+  OpenMapWindowWithDocument();
+  WriteAll(Path(QStringLiteral("plain")), "keep");
+  ASSERT_TRUE(QDir(FDir.path()).mkdir(QStringLiteral("folder.json")));
+  for (const QString& target : {Path(QStringLiteral("missing/地図.json")), Path(QStringLiteral("plain/地図.json")),
+                                Path(QStringLiteral("folder.json"))}) {
+    SCOPED_TRACE(target.toStdString());
+    FDialogs.Shown.clear();
+    FDialogs.SaveFiles.push_back(target);
+    ClickSave();
+    ASSERT_EQ(FDialogs.Shown.size(), 1);
+    EXPECT_EQ(FDialogs.Shown[0].Type, TScriptedDialogs::TShown::Error);
+    EXPECT_TRUE(FDialogs.Shown[0].Text.startsWith(kSaveError + "\r\n")) << FDialogs.Shown[0].Text.toStdString();
+    EXPECT_GT(FDialogs.Shown[0].Text.size(), kSaveError.size() + 2);
+  }
+  EXPECT_EQ(ReadAll(Path(QStringLiteral("plain"))), "keep");
+  EXPECT_TRUE(QDir(Path(QStringLiteral("folder.json"))).isEmpty());
+  EXPECT_FALSE(QDir(Path(QStringLiteral("missing"))).exists());
+}
+
+TEST_F(MainFiles, OpenWithOrWithoutBomCreatesTheMapWindow) {
+  for (const QByteArray& prefix : {kBom, QByteArray()}) {
+    SCOPED_TRACE(prefix.isEmpty() ? "no BOM" : "BOM");
+    FForm = std::make_unique<TFormMain>();
+    const QString file = Path(QStringLiteral("道路.json"));
+    WriteAll(file, prefix + RoadFile());
+    FDialogs.OpenFiles.push_back(file);
+    ClickOpen();
+    EXPECT_EQ(FDialogs.LastFilter, QStringLiteral("地図ファイル (*.json)|*.json"));
+    EXPECT_TRUE(FDialogs.Shown.isEmpty());
+    ASSERT_NE(FForm->MapForm(), nullptr);
+    EXPECT_TRUE(FForm->MapForm()->isVisible());
+    EXPECT_EQ(MapText(), RoadFile());
+  }
+}
+
+TEST_F(MainFiles, SavedFileOpensToAnEqualDocument) {
+  OpenMapWindowWithDocument();
+  const QByteArray saved = MapText();
+  FDialogs.SaveFiles.push_back(Path(QStringLiteral("a.json")));
+  ClickSave();
+  // Change the document, then open the saved file over it.
+  FForm->MapForm()->LoadMapData(TMapData());
+  FDialogs.OpenFiles.push_back(Path(QStringLiteral("a.json")));
+  ClickOpen();
+  EXPECT_TRUE(FDialogs.Shown.isEmpty());
+  EXPECT_EQ(MapText(), saved);
+}
+
+TEST_F(MainFiles, OpenRestoresAMinimisedMapWindowAndReplacesItsDocument) {
+  OpenMapWindowWithDocument();
+  TFormMap* window = FForm->MapForm();
+  window->showMinimized();
+  const QString file = Path(QStringLiteral("道路.json"));
+  WriteAll(file, RoadFile());
+  FDialogs.OpenFiles.push_back(file);
+  ClickOpen();
+  EXPECT_EQ(FForm->MapForm(), window);
+  EXPECT_FALSE(window->windowState() & Qt::WindowMinimized);
+  EXPECT_EQ(MapText(), RoadFile());
+}
+
+struct TBadFile {
+  const char* Name;
+  QByteArray Bytes;  // empty: the file does not exist
+  QString SecondLine;
+};
+
+class MainFilesBad : public MainFiles, public testing::WithParamInterface<TBadFile> {};
+
+// A file that cannot be read or parsed shows the load error and leaves the
+// map window as it was: none stays none, an open one keeps its document.
+TEST_P(MainFilesBad, ShowsTheLoadErrorAndTouchesNoWindow) {
+  const QString file = Path(QStringLiteral("bad.json"));
+  if (!GetParam().Bytes.isEmpty()) WriteAll(file, GetParam().Bytes);
+  const QString expected = kOpenError + "\r\n" + QString(GetParam().SecondLine).replace("%1", QDir::toNativeSeparators(file));
+
+  FDialogs.OpenFiles.push_back(file);
+  ClickOpen();
+  EXPECT_EQ(FForm->MapForm(), nullptr);
+  ASSERT_EQ(FDialogs.Shown.size(), 1);
+  EXPECT_EQ(FDialogs.Shown[0].Type, TScriptedDialogs::TShown::Error);
+  EXPECT_EQ(FDialogs.Shown[0].Text, expected);
+
+  OpenMapWindowWithDocument();
+  const QByteArray before = MapText();
+  FDialogs.OpenFiles.push_back(file);
+  ClickOpen();
+  EXPECT_EQ(FDialogs.Shown.size(), 2);
+  EXPECT_EQ(MapText(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MainFilesBad,
+    testing::Values(TBadFile{"Missing", QByteArray(), QStringLiteral("%1: ファイルが見つかりません。")},
+                    TBadFile{"PlainText", "地図ではない", QStringLiteral("地図JSONが不正です。")},
+                    TBadFile{"BomThenPlainText", "\xEF\xBB\xBFnot a map", QStringLiteral("地図JSONが不正です。")},
+                    TBadFile{"TwoBoms", "\xEF\xBB\xBF\xEF\xBB\xBF{}", QStringLiteral("地図JSONが不正です。")},
+                    TBadFile{"NoLines", "{}", QStringLiteral("地図JSONに「Lines」がありません。")}),
+    [](const testing::TestParamInfo<TBadFile>& i) { return std::string(i.param.Name); });
+
+TEST_F(MainFiles, OpenRefusesAFileLargerThanAnyMapBeforeReadingIt) {
+  const QString file = Path(QStringLiteral("huge.json"));
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(MaxMapJsonBytes + 4));  // sparse: takes no room
+  }
+  FDialogs.OpenFiles.push_back(file);
+  ClickOpen();
+  ASSERT_EQ(FDialogs.Shown.size(), 1);
+  EXPECT_EQ(FDialogs.Shown[0].Text, kOpenError + "\r\n" + MapJsonTooLargeMessage());
+  EXPECT_EQ(FForm->MapForm(), nullptr);
+}
+
+TEST_F(MainFiles, OpenAFolderShowsTheLoadError) {
+  ASSERT_TRUE(QDir(FDir.path()).mkdir(QStringLiteral("folder.json")));
+  FDialogs.OpenFiles.push_back(Path(QStringLiteral("folder.json")));
+  ClickOpen();
+  ASSERT_EQ(FDialogs.Shown.size(), 1);
+  EXPECT_TRUE(FDialogs.Shown[0].Text.startsWith(kOpenError + "\r\n"));
+  EXPECT_EQ(FForm->MapForm(), nullptr);
+}
