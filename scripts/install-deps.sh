@@ -12,6 +12,7 @@ PACKAGES=(
   clang libclang-rt-dev
   fonts-ipafont-gothic fontconfig
   xvfb xauth
+  librsvg2-bin  # rsvg-convert: the benchmark that measures tovelka-render against it
 )
 # Extra packages for the end-to-end print test and the benchmarks.
 if [ "${TOVELKA_WITH_PRINT:-1}" = 1 ]; then
