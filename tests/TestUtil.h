@@ -2,6 +2,7 @@
 // Helpers shared by the tests.
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include "model/MapModel.h"
@@ -18,3 +19,6 @@ TMapLine* MakeLine(const QString& type, std::initializer_list<TPoint> points, fl
 
 // Colour of pixel (x, y) as a TColor (0x00BBGGRR).
 TColor PixelAt(const QImage& image, int x, int y);
+
+// Pixels of colour c in r (the whole image when r is null).
+int CountColor(const QImage& image, TColor c, QRect r = QRect());

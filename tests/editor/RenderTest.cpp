@@ -29,14 +29,6 @@ QImage Render(const TMapData& data, const TMapMarks& marks = TMapMarks(), int w 
   return img;
 }
 
-int Count(const QImage& img, TColor c, QRect r = QRect()) {
-  if (r.isNull()) r = img.rect();
-  int n = 0;
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x) n += PixelAt(img, x, y) == c;
-  return n;
-}
-
 // Bounding box of the pixels that are not white, or of colour c.
 QRect Box(const QImage& img, TColor c, bool notWhite = false) {
   QRect r;
@@ -88,7 +80,7 @@ TEST(RenderTest, EmptyDocumentWhitensOnlyThePaintBox) {
   img.fill(Qt::gray);
   TCanvas canvas(&img);
   TMapRenderer(data, 300, 200).RenderTo(canvas);
-  EXPECT_EQ(Count(img, clWhite), 300 * 200);
+  EXPECT_EQ(CountColor(img, clWhite), 300 * 200);
   EXPECT_EQ(Box(img, clWhite), QRect(0, 0, 300, 200));
 }
 
@@ -104,7 +96,7 @@ TEST(RenderTest, FillsLieUnderEveryStroke) {
   QImage img = Render(data);
   EXPECT_EQ(PixelAt(img, 200, 120), Green);
   EXPECT_EQ(PixelAt(img, 200, 150), clBlack) << "the earlier line lies over the later fill";
-  EXPECT_EQ(Count(img, Red), 0) << "two points make no area";
+  EXPECT_EQ(CountColor(img, Red), 0) << "two points make no area";
 }
 
 TEST(RenderTest, FillIsEvenOdd) {
@@ -141,7 +133,7 @@ TEST(RenderTest, LayerOrder) {
     TMapMarks marks;
     marks.SelectedLine = selected;
     QImage img = Render(data, marks);
-    EXPECT_GT(Count(img, Green, QRect(185, 85, 30, 30)), 20);
+    EXPECT_GT(CountColor(img, Green, QRect(185, 85, 30, 30)), 20);
     EXPECT_EQ(PixelAt(img, 100, 250), Blue);
     EXPECT_EQ(PixelAt(img, 185, 250), clWhite) << "the symbol hides the highlight";
   }
@@ -156,7 +148,7 @@ TEST(RenderTest, HighlightIsTwoPixelsBlue) {
   int blue = 0;
   for (int y = 140; y < 160; ++y) blue += PixelAt(img, 200, y) == Blue;
   EXPECT_EQ(blue, 2);
-  EXPECT_EQ(Count(img, Blue, QRect(100, 140, 200, 20)), 2 * 200) << "solid, no dots";
+  EXPECT_EQ(CountColor(img, Blue, QRect(100, 140, 200, 20)), 2 * 200) << "solid, no dots";
 }
 
 TEST(RenderTest, SymbolsTransparencyAndFrame) {
@@ -183,7 +175,7 @@ TEST(RenderTest, SymbolWithoutImageOrAreaShowsNothing) {
   data.Symbols.Add(MakeSymbol({200, 100}, false))->Height = -5;
   TMapMarks marks;
   marks.SelectedSymbol = noImage;
-  EXPECT_EQ(Count(Render(data, marks), clWhite), 400 * 300);
+  EXPECT_EQ(CountColor(Render(data, marks), clWhite), 400 * 300);
 }
 
 TEST(RenderTest, ShapePreview) {
@@ -203,7 +195,7 @@ TEST(RenderTest, ShapePreview) {
     EXPECT_EQ(PixelAt(img, 200, 150), k.at150) << k.type;
     if (k.at150 == Blue) {
       // One pixel thick and dashed 18 on, 6 off.
-      EXPECT_EQ(Count(img, Blue), 200 - 6 * (200 / 24));
+      EXPECT_EQ(CountColor(img, Blue), 200 - 6 * (200 / 24));
       EXPECT_EQ(PixelAt(img, 200, 151), clWhite);
     }
   }
@@ -211,11 +203,11 @@ TEST(RenderTest, ShapePreview) {
   TMapData data;
   TMapMarks marks;
   marks.Current = &current;
-  EXPECT_EQ(Count(Render(data, marks), clWhite), 400 * 300);
+  EXPECT_EQ(CountColor(Render(data, marks), clWhite), 400 * 300);
   const QList<TPoint> one = {{100, 100}};
   marks.Drawing = true;
   marks.Current = &one;
-  EXPECT_EQ(Count(Render(data, marks), clWhite), 400 * 300);
+  EXPECT_EQ(CountColor(Render(data, marks), clWhite), 400 * 300);
   ResetDrawingSettings();
 }
 
@@ -225,7 +217,7 @@ TEST(RenderTest, PlacingPreview) {
   TMapMarks marks;
   marks.SelectedImage = &image;
   marks.PreviewPoint = TPoint(50, 60);
-  EXPECT_EQ(Count(Render(data, marks), clWhite), 400 * 300) << "no preview point";
+  EXPECT_EQ(CountColor(Render(data, marks), clWhite), 400 * 300) << "no preview point";
   marks.HasPreview = true;
   QImage img = Render(data, marks);
   // Drawn at 15% size: 30 x 15, the square scaled to 1.5 pixels.
@@ -233,7 +225,7 @@ TEST(RenderTest, PlacingPreview) {
   EXPECT_FALSE(Box(img, Red).isEmpty());
   TBitmap empty;
   marks.SelectedImage = &empty;
-  EXPECT_EQ(Count(Render(data, marks), clWhite), 400 * 300);
+  EXPECT_EQ(CountColor(Render(data, marks), clWhite), 400 * 300);
 }
 
 TEST(RenderTest, SelectedTextFrameIsFixedSize) {
@@ -244,7 +236,7 @@ TEST(RenderTest, SelectedTextFrameIsFixedSize) {
     marks.SelectedText = t;
     QImage img = Render(data, marks);
     EXPECT_EQ(Box(img, Blue), QRect(97, 97, 103, 27)) << s.toStdString();
-    EXPECT_LT(Count(img, Blue, QRect(97, 97, 103, 1)), 103) << "dashed";
+    EXPECT_LT(CountColor(img, Blue, QRect(97, 97, 103, 1)), 103) << "dashed";
   }
 }
 
@@ -312,8 +304,8 @@ TEST(RenderTest, TextsDrawWithoutBackgroundWhateverCameBefore) {
   marks.SelectedText = data.Texts[0];  // leaves the fill solid behind it
   QImage img = Render(data, marks);
   const QRect below(0, 120, 400, 180);
-  EXPECT_GT(Count(img, Red, below), 0);
-  EXPECT_EQ(Count(img, clWhite, below) + Count(img, Red, below), 400 * 180);
+  EXPECT_GT(CountColor(img, Red, below), 0);
+  EXPECT_EQ(CountColor(img, clWhite, below) + CountColor(img, Red, below), 400 * 180);
 }
 
 TEST(RenderTest, UpperLayersDoNotDependOnCanvasState) {

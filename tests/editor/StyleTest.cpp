@@ -42,14 +42,6 @@ std::vector<std::pair<TColor, int>> Runs(const QImage& img, int x, int y0, int y
   return runs;
 }
 
-int Count(const QImage& img, TColor c, QRect r = QRect()) {
-  if (r.isNull()) r = img.rect();
-  int n = 0;
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x) n += PixelAt(img, x, y) == c;
-  return n;
-}
-
 QRect InkBox(const QImage& img) {
   QRect r;
   for (int y = 0; y < img.height(); ++y)
@@ -100,8 +92,8 @@ TEST(StyleTest, WhichStylesUseLineColour) {
     TMapLine* line = MakeLine(k.type, {{50, 100}, {200, 100}, {300, 180}});
     line->LineColor = Green;
     QImage img = RenderLine(line);
-    EXPECT_EQ(Count(img, Green) > 0, k.usesColour) << k.type;
-    EXPECT_EQ(Count(img, clWhite) < 400 * 300, true) << k.type << " draws something";
+    EXPECT_EQ(CountColor(img, Green) > 0, k.usesColour) << k.type;
+    EXPECT_EQ(CountColor(img, clWhite) < 400 * 300, true) << k.type << " draws something";
   }
 }
 
@@ -111,7 +103,7 @@ TEST(StyleTest, OnePointOrNoneDrawsNothingInEveryStyle) {
       TMapLine* line = MakeLine(type, {});
       if (points) line->Points.append(TPoint(100, 100));
       line->Text = QStringLiteral("文字");
-      EXPECT_EQ(Count(RenderLine(line), clWhite), 400 * 300) << type << " " << points;
+      EXPECT_EQ(CountColor(RenderLine(line), clWhite), 400 * 300) << type << " " << points;
     }
   }
 }
@@ -125,8 +117,8 @@ TEST(StyleTest, ZeroWidth) {
     TMapLine* line = MakeLine(type, {{50, 100}, {350, 100}}, 0);
     line->LineColor = Red;
     QImage img = RenderLine(line);
-    EXPECT_EQ(Count(img, clBlack), 0) << type << ": no ticks";
-    EXPECT_EQ(Count(img, Red), 300) << type;
+    EXPECT_EQ(CountColor(img, clBlack), 0) << type << ": no ticks";
+    EXPECT_EQ(CountColor(img, Red), 300) << type;
   }
 }
 
@@ -170,7 +162,7 @@ TEST(StyleTest, NationalRailwayWithDoubledFirstPointStartsAtSecondVertex) {
   TMapLine* line = MakeLine("国鉄線", {{100, 100}, {100, 100}, {300, 100}});
   line->LineColor = Red;
   QImage img = RenderLine(line);
-  EXPECT_EQ(Count(img, Red, QRect(0, 0, 99, 300)), 0);
+  EXPECT_EQ(CountColor(img, Red, QRect(0, 0, 99, 300)), 0);
   EXPECT_EQ(PixelAt(img, 110, 96), Red);
 }
 
@@ -178,24 +170,24 @@ TEST(StyleTest, StationHasEndBlocksAndLiesOnTop) {
   QImage img = RenderLine(MakeLine("駅", {{100, 100}, {300, 100}}));
   EXPECT_EQ(Runs(img, 200, 90, 110), (Runs_t{{clWhite, 4}, {clBlack, 1}, {clWhite, 10}, {clBlack, 1}, {clWhite, 5}}));
   // 12 x 12 black blocks centred on the ends.
-  EXPECT_EQ(Count(img, clBlack, QRect(95, 95, 11, 11)), 121);
-  EXPECT_EQ(Count(img, clBlack, QRect(295, 95, 11, 11)), 121);
+  EXPECT_EQ(CountColor(img, clBlack, QRect(95, 95, 11, 11)), 121);
+  EXPECT_EQ(CountColor(img, clBlack, QRect(295, 95, 11, 11)), 121);
 }
 
 TEST(StyleTest, RiverIsThreeLightBlueWaves) {
   TMapLine* line = MakeLine("川", {{20, 150}, {380, 150}}, 20);
   line->LineColor = Red;
   QImage img = RenderLine(line);
-  EXPECT_EQ(Count(img, Red), 0);
+  EXPECT_EQ(CountColor(img, Red), 0);
   // Three wavy lines 9 pixels apart, each within 5 (and the pen) of its offset.
   Runs_t runs = Runs(img, 200, 120, 180);
   int riverRuns = 0;
   for (auto& r : runs) riverRuns += r.first == River;
   EXPECT_EQ(riverRuns, 3);
-  EXPECT_EQ(Count(img, River, QRect(0, 0, 400, 134)), 0);
-  EXPECT_EQ(Count(img, River, QRect(0, 167, 400, 133)), 0);
+  EXPECT_EQ(CountColor(img, River, QRect(0, 0, 400, 134)), 0);
+  EXPECT_EQ(CountColor(img, River, QRect(0, 167, 400, 133)), 0);
   // Each wave ends short of the last point.
-  EXPECT_EQ(Count(img, River, QRect(379, 0, 21, 300)), 0);
+  EXPECT_EQ(CountColor(img, River, QRect(379, 0, 21, 300)), 0);
 }
 
 TEST(StyleTest, BridgeDeckParapetsAndSplays) {
@@ -206,7 +198,7 @@ TEST(StyleTest, BridgeDeckParapetsAndSplays) {
   // Only the first and last point count: parapets at 150 -/+ 7, white deck between, over the river.
   EXPECT_EQ(PixelAt(img, 200, 143), clBlack);
   EXPECT_EQ(PixelAt(img, 200, 157), clBlack);
-  EXPECT_EQ(Count(img, clWhite, QRect(190, 145, 21, 11)), 21 * 11);
+  EXPECT_EQ(CountColor(img, clWhite, QRect(190, 145, 21, 11)), 21 * 11);
   // Splays leave at 45 degrees outward: the corner at (100 - 7, 143 - 7).
   EXPECT_EQ(PixelAt(img, 96, 139), clBlack);
   EXPECT_EQ(PixelAt(img, 304, 161), clBlack);
@@ -245,7 +237,7 @@ TEST(StyleTest, ShortSignalStillGetsItsFullBox) {
 TEST(StyleTest, SignalAndBridgeWithClosedShapeDrawNothing) {
   for (const char* type : {"橋", "信号機"}) {
     QImage img = RenderLine(MakeLine(type, {{100, 100}, {200, 100}, {200, 200}, {100, 100}}));
-    EXPECT_EQ(Count(img, clWhite), 400 * 300) << type;
+    EXPECT_EQ(CountColor(img, clWhite), 400 * 300) << type;
   }
 }
 
@@ -255,9 +247,9 @@ TEST(StyleTest, TextAlongPathIsCentredInEqualShares) {
   line->TextColor = Red;
   QImage img = RenderLine(line);
   // Four characters centred at 125, 175, 225, 275 on the path; the path is not stroked.
-  EXPECT_EQ(Count(img, clBlack), 0);
-  for (int cx : {125, 175, 225, 275}) EXPECT_GT(Count(img, Red, QRect(cx - 10, 90, 21, 21)), 4) << cx;
-  EXPECT_EQ(Count(img, Red, QRect(140, 80, 20, 40)), 0);
+  EXPECT_EQ(CountColor(img, clBlack), 0);
+  for (int cx : {125, 175, 225, 275}) EXPECT_GT(CountColor(img, Red, QRect(cx - 10, 90, 21, 21)), 4) << cx;
+  EXPECT_EQ(CountColor(img, Red, QRect(140, 80, 20, 40)), 0);
 }
 
 TEST(StyleTest, VerticalTextTurnsOnHorizontalPathAndStandsOnDownwardPath) {
