@@ -30,3 +30,21 @@ int CountColor(const QImage& image, TColor c, QRect r) {
     for (int x = r.left(); x <= r.right(); ++x) n += PixelAt(image, x, y) == c;
   return n;
 }
+
+TMapSymbol* AddSymbol(TMapData& d, TPoint at, int w, int h) {
+  auto* s = new TMapSymbol;
+  s->Location = at;
+  s->Width = w;
+  s->Height = h;
+  d.Symbols.Add(s);
+  return s;
+}
+
+TMapText* AddText(TMapData& d, TPoint at, const QString& text, float size) {
+  auto* t = new TMapText;
+  t->Text = text;
+  t->Location = at;
+  t->FontSize = size;
+  d.Texts.Add(t);
+  return t;
+}

@@ -17,6 +17,10 @@ void ProcessEvents();
 // A line with the given points and type.
 TMapLine* MakeLine(const QString& type, std::initializer_list<TPoint> points, float width = 10.0f);
 
+// A symbol or a text added to d.
+TMapSymbol* AddSymbol(TMapData& d, TPoint at, int w = 32, int h = 32);
+TMapText* AddText(TMapData& d, TPoint at, const QString& text = QStringLiteral("文"), float size = 16.0f);
+
 // Colour of pixel (x, y) as a TColor (0x00BBGGRR).
 TColor PixelAt(const QImage& image, int x, int y);
 

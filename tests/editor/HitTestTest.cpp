@@ -20,23 +20,6 @@ struct PointCase {
 
 std::string CaseName(const PointCase& c) { return c.name; }
 
-TMapText* AddText(TMapData& d, const QString& s, TPoint at, float size = 16.0f) {
-  auto* t = new TMapText;
-  t->Text = s;
-  t->Location = at;
-  t->FontSize = size;
-  d.Texts.Add(t);
-  return t;
-}
-
-TMapSymbol* AddSymbol(TMapData& d, TPoint at, int w = 32, int h = 32) {
-  auto* s = new TMapSymbol;
-  s->Location = at;
-  s->Width = w;
-  s->Height = h;
-  d.Symbols.Add(s);
-  return s;
-}
 
 TMapLine* AddShape(TMapData& d, const QString& mode, std::initializer_list<TPoint> pts) {
   TMapLine* l = MakeLine(QStringLiteral("実線"), pts);
@@ -73,8 +56,8 @@ class FindTextAtTest : public ::testing::TestWithParam<PointCase> {};
 TEST_P(FindTextAtTest, SquareAroundTheLocation) {
   TFormMap form;
   TMapData& d = TFormMapTest::Data(form);
-  AddText(d, QString(), {100, 100});                      // half side 30
-  AddText(d, QStringLiteral("あいうえお"), {1000, 1000});  // 5 x 16 = half side 80
+  AddText(d, {100, 100}, QString());                      // half side 30
+  AddText(d, {1000, 1000}, QStringLiteral("あいうえお"));  // 5 x 16 = half side 80
   EXPECT_EQ(form.FindTextAt(GetParam().p) != nullptr, GetParam().hit);
 }
 
@@ -93,19 +76,19 @@ TEST(FindTextAt, LastAddedWinsAndOddSizesStaySafe) {
   TFormMap form;
   TMapData& d = TFormMapTest::Data(form);
   EXPECT_EQ(form.FindTextAt({0, 0}), nullptr);
-  TMapText* older = AddText(d, QStringLiteral("a"), {100, 100});
-  TMapText* newer = AddText(d, QStringLiteral("b"), {110, 100});
+  TMapText* older = AddText(d, {100, 100}, QStringLiteral("a"));
+  TMapText* newer = AddText(d, {110, 100}, QStringLiteral("b"));
   EXPECT_EQ(form.FindTextAt({105, 100}), newer);
   EXPECT_EQ(form.FindTextAt({75, 100}), older);
 
   // A size that is not a number keeps the smallest square; a huge size and a
   // far location do not overflow.
   d.Texts.Clear();
-  AddText(d, QStringLiteral("abc"), {500, 500}, std::numeric_limits<float>::quiet_NaN());
+  AddText(d, {500, 500}, QStringLiteral("abc"), std::numeric_limits<float>::quiet_NaN());
   EXPECT_NE(form.FindTextAt({529, 500}), nullptr);
   EXPECT_EQ(form.FindTextAt({530, 500}), nullptr);
   d.Texts.Clear();
-  TMapText* far = AddText(d, QStringLiteral("abc"), {Min32, Max32}, 3e38f);
+  TMapText* far = AddText(d, {Min32, Max32}, QStringLiteral("abc"), 3e38f);
   EXPECT_EQ(form.FindTextAt({Max32, Min32}), far);
 }
 
@@ -274,7 +257,7 @@ using SelectingPress = MapWindowTest;
 
 TEST_F(SelectingPress, TextsBeforeSymbolsBeforeLines) {
   Doc().Lines.Add(MakeLine(Solid, {{0, 100}, {300, 100}}));
-  TMapText* text = AddText(Doc(), QStringLiteral("駅"), {110, 100});
+  TMapText* text = AddText(Doc(), {110, 100}, QStringLiteral("駅"));
   AddSymbol(Doc(), {100, 90});  // added after the text, over it
 
   Click(112, 102);

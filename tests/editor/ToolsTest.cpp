@@ -18,23 +18,6 @@ const QString Rectangle = QStringLiteral("矩形");
 
 using Points = QList<TPoint>;
 
-TMapSymbol* AddSymbol(TMapData& d, TPoint at, int w = 32, int h = 32) {
-  auto* s = new TMapSymbol;
-  s->Location = at;
-  s->Width = w;
-  s->Height = h;
-  d.Symbols.Add(s);
-  return s;
-}
-
-TMapText* AddText(TMapData& d, TPoint at, const QString& s = QStringLiteral("文"), float size = 16.0f) {
-  auto* t = new TMapText;
-  t->Text = s;
-  t->Location = at;
-  t->FontSize = size;
-  d.Texts.Add(t);
-  return t;
-}
 
 TMapLine* AddRectangle(TMapData& d, int l, int t, int r, int b) {
   TMapLine* line = MakeLine(QStringLiteral("実線"), {{l, t}, {r, t}, {r, b}, {l, b}, {l, t}}, 1.0f);
