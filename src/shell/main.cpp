@@ -10,7 +10,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   AppPaths::InstallFontSubstitutes();
   QApplication::setApplicationName(QStringLiteral("Tovelka"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Tovelka"));
   QApplication::setDesktopFileName(QStringLiteral("tovelka"));
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(SymbolCatalog::RenderIcon(64))));
   TFormMain form;

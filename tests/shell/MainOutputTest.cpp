@@ -16,13 +16,6 @@
 namespace {
 constexpr TColor kMarkBlue = 0xFF0000;
 
-int CountColor(const QImage& image, TColor color) {
-  int n = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) n += PixelAt(image, x, y) == color;
-  return n;
-}
-
 // True when the renderer paints a plain line at all (it may still be a
 // background-only stub in a build without the map styles).
 bool RendererDrawsLines() {
