@@ -179,15 +179,21 @@ void TFormMap::PaintSurface(QPainter& painter) {
     renderer.RenderTo(canvas);
     return;
   }
-  const QSize size = FSurface->size();
-  if (FLayers.Below.size() != size || FLayers.Revision != FRevision || FLayers.SelectedLine != FSelectedLine ||
-      FLayers.SelectedSymbol != FSelectedSymbol || FLayers.SelectedText != FSelectedText) {
-    FLayers.Below = QImage(size, QImage::Format_RGB32);
+  // The layers have the device's own pixels (a scaled display has more than
+  // the surface's logical size), so pasting them changes nothing.
+  const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const QSize pixels = (QSizeF(FSurface->size()) * ratio).toSize();
+  if (FLayers.Below.size() != pixels || FLayers.Below.devicePixelRatio() != ratio || FLayers.Revision != FRevision ||
+      FLayers.SelectedLine != FSelectedLine || FLayers.SelectedSymbol != FSelectedSymbol ||
+      FLayers.SelectedText != FSelectedText) {
+    FLayers.Below = QImage(pixels, QImage::Format_RGB32);
+    FLayers.Below.setDevicePixelRatio(ratio);
     {
       TCanvas canvas(&FLayers.Below);
       renderer.RenderBelowPreviews(canvas);
     }
-    FLayers.Above = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    FLayers.Above = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    FLayers.Above.setDevicePixelRatio(ratio);
     FLayers.Above.fill(Qt::transparent);
     {
       TCanvas canvas(&FLayers.Above);

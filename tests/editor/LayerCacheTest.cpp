@@ -110,3 +110,25 @@ TEST_F(LayerCacheTest, ThePlacingPreviewUsesTheLayersToo) {
   ExpectSameAsFullRepaint("after placing");
   EXPECT_FALSE(Form.HasLayerCache());  // placed once: no preview left
 }
+
+TEST_F(LayerCacheTest, LayersKeepTheResolutionOfAScaledDisplay) {
+  Press(200, 280);
+  Move(250, 200);
+  const QSize logical = Surface()->size();
+  auto paint = [&](bool full) {
+    QImage image(logical * 2, QImage::Format_RGB32);
+    image.setDevicePixelRatio(2.0);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    if (full) {
+      TCanvas canvas(&painter);
+      Form.RenderTo(canvas);
+    } else {
+      Form.PaintSurface(painter);
+    }
+    return image;
+  };
+  const QImage cached = paint(false);
+  EXPECT_TRUE(Form.HasLayerCache());
+  EXPECT_EQ(cached, paint(true));
+}
