@@ -16,20 +16,6 @@
 namespace {
 constexpr TColor kMarkBlue = 0xFF0000;
 
-// True when the renderer paints a plain line at all (it may still be a
-// background-only stub in a build without the map styles).
-bool RendererDrawsLines() {
-  TMapData data;
-  data.Lines.Add(MakeLine(QStringLiteral("実線"), {{0, 5}, {20, 5}}, 3.0f));
-  TBitmap bmp;
-  bmp.SetSize(20, 10);
-  {
-    TCanvas canvas(&bmp.MutableImage());
-    TMapRenderer(data, 20, 10).RenderTo(canvas);
-  }
-  return CountColor(bmp.Image(), clWhite) < 200;
-}
-
 class MainOutputTest : public ::testing::Test {
  protected:
   TScriptedDialogs FDialogs;
@@ -82,7 +68,6 @@ TEST_F(MainOutputTest, BitmapIsWhiteUnderWhateverTheMapDraws) {
 }
 
 TEST_F(MainOutputTest, CopyShowsTheSelectionMarksOfTheMoment) {
-  if (!RendererDrawsLines()) GTEST_SKIP() << "the map renderer draws no lines in this build";
   FMain->StartClick();
   Map().resize(200, 120);
   TMapLine* road = TFormMapTest::Data(Map()).Lines.Add(MakeLine(QStringLiteral("道路"), {{20, 60}, {180, 60}}, 10));

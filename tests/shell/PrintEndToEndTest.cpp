@@ -16,22 +16,13 @@
 namespace {
 // True when the renderer paints a road at all (it may still be a
 // background-only stub in a build without the map styles).
-bool RendererDrawsRoads() {
-  TMapData data;
-  data.Lines.Add(MakeLine(QStringLiteral("道路"), {{0, 10}, {40, 10}}, 10.0f));
-  TBitmap bmp;
-  bmp.SetSize(40, 20);
-  {
-    TCanvas canvas(&bmp.MutableImage());
-    TMapRenderer(data, 40, 20).RenderTo(canvas);
-  }
-  return !PrintService::DarkBounds(bmp.Image()).isEmpty();
-}
-
 TEST(PrintEndToEnd, MapPrintedOnTheCupsPdfPrinterLandsAsPdf) {
   const QString unreachable = PrintService::Unreachable();
-  if (!unreachable.isEmpty())
+  if (!unreachable.isEmpty()) {
+    // CI starts the print service: there, printing must really happen.
+    if (qEnvironmentVariableIsSet("CI")) FAIL() << "no print service in CI: " << unreachable.toStdString();
     GTEST_SKIP() << "no print service: " << unreachable.toStdString() << "; run scripts/start-cups.sh";
+  }
   const QString printer = PrintService::PdfPrinter();
   const QStringList printers = QPrinterInfo::availablePrinterNames();
   ASSERT_TRUE(printers.contains(printer)) << "the print service has no printer " << printer.toStdString()
@@ -64,7 +55,6 @@ TEST(PrintEndToEnd, MapPrintedOnTheCupsPdfPrinterLandsAsPdf) {
   QFile::remove(pdf);
   ASSERT_FALSE(page.isNull()) << "pdftoppm could not read " << pdf.toStdString();
 
-  if (!RendererDrawsRoads()) GTEST_SKIP() << "the map renderer draws nothing in this build: the PDF's content is not checked";
   const QRect ink = PrintService::DarkBounds(page);
   ASSERT_FALSE(ink.isEmpty()) << "the printed page is blank";
   // The map is twice as wide as high; printed landscape and scaled to fit,
