@@ -1,11 +1,13 @@
 // The map file writer and reader.
 //
 // The writer produces the file's fixed layout directly (CR LF, two blanks per
-// level). The reader parses with RapidJSON in place, keeping every number's
-// literal text, and then reads the document by member name.
+// level). The reader builds the document from RapidJSON's parse events,
+// keeping every number's literal text (TMapStream); the few texts it leaves
+// (faulty documents among them) are read again through a parse tree.
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
 
 #include <cfloat>
 #include <charconv>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -544,7 +547,15 @@ constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kPa
 bool IsValidUtf8(const unsigned char* s, size_t n) {
   size_t i = 0;
   while (i < n) {
-    // Eight ASCII bytes at a time.
+    // ASCII 32 bytes at a time, then eight.
+    if (n - i >= 32) {
+      uint64_t block[4];
+      std::memcpy(block, s + i, 32);
+      if (((block[0] | block[1] | block[2] | block[3]) & 0x8080808080808080ull) == 0) {
+        i += 32;
+        continue;
+      }
+    }
     if (n - i >= 8) {
       uint64_t block;
       std::memcpy(&block, s + i, 8);
@@ -646,16 +657,20 @@ std::vector<std::pair<size_t, size_t>> NeutraliseNumbers(char* s, size_t n) {
   return patched;
 }
 
-// Parses text (UTF-8, no byte-order mark) into doc. Strings and number
-// literals are copied into doc, except after a number too big for RapidJSON,
-// when the values point into buffer, which must then outlive doc.
-void ParseMapJson(const char* text, size_t size, QByteArray& buffer, rapidjson::Document& doc) {
+// What both readers demand of the bytes before RapidJSON sees them.
+void CheckMapText(const char* text, size_t size) {
   if (int64_t(size) > MaxMapJsonBytes) throw EMapError(MapJsonTooLargeMessage());
   // A NUL byte is never part of JSON text; RapidJSON would take it for the end.
   if (std::memchr(text, 0, size)) throw EMapError(InvalidMapJsonMessage());
   if (!IsValidUtf8(reinterpret_cast<const unsigned char*>(text), size)) throw EMapError(InvalidMapJsonMessage());
   // RapidJSON skips a byte-order mark, which is not white space in JSON text.
   if (size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) throw EMapError(InvalidMapJsonMessage());
+}
+
+// Parses text that passed CheckMapText into doc. Strings and number literals
+// are copied into doc, except after a number too big for RapidJSON, when the
+// values point into buffer, which must then outlive doc.
+void ParseMapJson(const char* text, size_t size, QByteArray& buffer, rapidjson::Document& doc) {
   doc.Parse<kParseFlags>(text, size);
   if (doc.HasParseError() && doc.GetParseError() == rapidjson::kParseErrorNumberTooBig) {
     // Parsed again in place on a copy, so that the values can be pointed back
@@ -793,15 +808,9 @@ std::unique_ptr<TMapText> ReadText(const rapidjson::Value& obj, int64_t index) {
   return text;
 }
 
-}  // namespace
-
-TMapData* TMapData::FromJson(const QString& json) { return FromJsonUtf8(json.toUtf8()); }
-
-TMapData* TMapData::FromJsonUtf8(const QByteArray& utf8) {
-  QByteArray buffer;
-  rapidjson::Document doc;
-  ParseMapJson(utf8.constData(), size_t(utf8.size()), buffer, doc);
-
+// The document from a parsed tree: each required member looked up in turn, so
+// that a failure names the first fault in reading order.
+TMapData* ReadTree(const rapidjson::Document& doc) {
   auto data = std::make_unique<TMapData>();
   const rapidjson::Value& lines = RequireArray(doc, "Lines");
   data->Lines.Reserve(int(lines.Size()));
@@ -822,4 +831,444 @@ TMapData* TMapData::FromJsonUtf8(const QByteArray& utf8) {
     data->Texts.Add(ReadText(texts[i], i));
   }
   return data.release();
+}
+
+// The text as RapidJSON reads it, like rapidjson::MemoryStream, with a
+// quicker way over the runs of blanks that indent the file (SkipWhitespace
+// below, which RapidJSON finds by argument-dependent lookup).
+struct TTextStream {
+  typedef char Ch;
+  const char* Src;
+  const char* Begin;
+  const char* End;
+
+  TTextStream(const char* text, size_t size) : Src(text), Begin(text), End(text + size) {}
+  Ch Peek() const { return Src != End ? *Src : '\0'; }
+  Ch Take() { return Src != End ? *Src++ : '\0'; }
+  size_t Tell() const { return size_t(Src - Begin); }
+  // Read only: the parse is never in place.
+  Ch* PutBegin() { return nullptr; }
+  void Put(Ch) {}
+  void Flush() {}
+  size_t PutEnd(Ch*) { return 0; }
+};
+
+void SkipBlanks(TTextStream& s) {
+  const char* p = s.Src;
+  const char* const end = s.End;
+  while (p != end) {
+    const char c = *p;
+    if (c == ' ') {
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      // Up to eight blanks in one step: the first byte that is no blank is
+      // the lowest non-zero byte of the block xor eight blanks.
+      if (end - p >= 8) {
+        uint64_t block;
+        std::memcpy(&block, p, 8);
+        block ^= 0x2020202020202020ull;
+        p += block ? __builtin_ctzll(block) >> 3 : 8;
+        continue;
+      }
+#endif
+      ++p;
+    } else if (c == '\r' || c == '\n' || c == '\t') {
+      ++p;
+    } else {
+      break;
+    }
+  }
+  s.Src = p;
+}
+
+// Most tokens follow the one before without white space, or with one blank.
+inline void SkipWhitespace(TTextStream& s) {
+  if (s.Src != s.End && static_cast<unsigned char>(*s.Src) > ' ') return;
+  SkipBlanks(s);
+}
+
+}  // namespace
+
+// The stream is a plain pointer triple: RapidJSON may keep a copy of it in
+// registers while it reads a token.
+template <>
+struct rapidjson::StreamTraits<TTextStream> {
+  enum { copyOptimization = 1 };
+};
+
+namespace {
+
+// Builds the document straight from RapidJSON's parse events, without a tree.
+// It reads what ReadTree reads from the same text: the first member of each
+// name, every scalar from its text by the rules of JsonGetInt and the others.
+// What would make ReadTree fail (a required member missing or of the wrong
+// kind, an element that is not an object) stops it with Deferred, and so do a
+// number beyond the double range and nesting beyond kMaxNesting; the caller
+// then reads the text with ReadTree, which gives those texts their document
+// or their message. Text that is no JSON object stops it with Invalid.
+class TMapStream : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TMapStream> {
+ public:
+  enum TOutcome { Read, Invalid, Deferred };
+
+  TOutcome Parse(const char* text, size_t size) {
+    TTextStream stream(text, size);
+    rapidjson::Reader reader;
+    const rapidjson::ParseResult result = reader.Parse<kStreamParseFlags>(stream, *this);
+    if (FOutcome != Read) return FOutcome;
+    if (result.IsError()) return result.Code() == rapidjson::kParseErrorNumberTooBig ? Deferred : Invalid;
+    return Read;
+  }
+
+  TMapData* Take() { return FData.release(); }
+
+  // Parse events; false stops the parse.
+  bool Null() { return Scalar("null", 4); }
+  bool Bool(bool b) { return b ? Scalar("true", 4) : Scalar("false", 5); }
+  bool RawNumber(const char* s, rapidjson::SizeType n, bool) { return Scalar(s, n); }
+  bool String(const char* s, rapidjson::SizeType n, bool) { return Scalar(s, n); }
+  bool Key(const char* s, rapidjson::SizeType n, bool);
+  bool StartObject() { return Start(false); }
+  bool StartArray() { return Start(true); }
+  bool EndObject(rapidjson::SizeType);
+  bool EndArray(rapidjson::SizeType) {
+    if (FSkip)
+      --FSkip;
+    else
+      --FDepth;
+    return true;
+  }
+
+ private:
+  // RapidJSON's recursive parser is the quicker one, and the nesting bound
+  // below keeps its recursion shallow. Numbers come as their literal text.
+  static constexpr unsigned kStreamParseFlags = rapidjson::kParseNumbersAsStringsFlag;
+  // Bound: objects and arrays nest at most this deep here (each level is a
+  // call of the recursive parser); deeper text goes to ReadTree, whose parse
+  // is iterative.
+  static constexpr size_t kMaxNesting = 64;
+
+  // The objects and arrays the reader looks into; every other value is
+  // passed over by counting its brackets.
+  enum TFrame : uint8_t { fRoot, fLines, fLine, fPoints, fPoint, fSymbols, fSymbol, fTexts, fText, fLocation };
+  // What the value after a key is read into.
+  enum TSlot : uint8_t {
+    sNone,  // not read: an unknown member or a later one of the same name
+    sLines, sSymbols, sTexts, sPoints, sLocation,
+    // The scalars from here on.
+    sLineType, sDrawMode, sLineText, sLineVertical, sLineFontName, sLineFontSize, sLineStyle, sLineTextColor,
+    sLineWidth, sLineFilled, sLineFillColor, sLineColor,
+    sX, sY,
+    sSymbolNumber, sWidth, sHeight, sTransparent,
+    sText, sTextFontName, sTextFontSize, sTextColor, sAngle, sTextStyle, sTextVertical,
+  };
+  struct TKey {
+    const char* Name;
+    size_t Length;
+    TSlot Slot;
+  };
+  // The latest value of a string field that maps tend to repeat (line types,
+  // drawing modes, font names): a repeat shares the string instead of
+  // converting the bytes again.
+  struct TRepeated {
+    bool Set = false;
+    std::string Bytes;
+    QString Value;
+  };
+
+  bool Stop(TOutcome outcome) {
+    FOutcome = outcome;
+    return false;
+  }
+  void Push(TFrame frame) {
+    FFrames[FDepth] = frame;
+    FSeen[FDepth] = 0;
+    ++FDepth;
+  }
+  TFrame Top() const { return FFrames[FDepth - 1]; }
+  static bool IsArrayFrame(TFrame f) { return f == fLines || f == fPoints || f == fSymbols || f == fTexts; }
+  static bool IsScalarSlot(TSlot s) { return s >= sLineType; }
+
+  bool Start(bool array);
+  bool Scalar(const char* s, size_t n);
+  // A scalar slot takes the value's text.
+  void Apply(TSlot slot, const char* s, size_t n);
+
+  static bool TextToInt(const char* s, size_t n, int32_t& value) {
+    // The common literal, a minus sign or none and up to nine digits, here;
+    // everything else by the full rules.
+    const bool negative = n > 0 && s[0] == '-';
+    if (n - negative < 1 || n - negative > 9) return JsonTextToInt(s, n, value);
+    int32_t v = 0;
+    for (size_t i = negative; i < n; ++i) {
+      const unsigned digit = unsigned(static_cast<unsigned char>(s[i])) - '0';
+      if (digit > 9) return JsonTextToInt(s, n, value);
+      v = v * 10 + int32_t(digit);
+    }
+    value = negative ? -v : v;
+    return true;
+  }
+  static void ApplyInt(int32_t& target, const char* s, size_t n) {
+    int32_t v;
+    if (TextToInt(s, n, v)) target = v;
+  }
+  static void ApplyFloat(float& target, const char* s, size_t n) {
+    float v;
+    if (JsonTextToFloat(s, n, v)) target = v;
+  }
+  static void ApplyColor(TColor& target, const char* s, size_t n) {
+    int32_t v;
+    if (TextToInt(s, n, v)) target = ArgbToColor(v);
+  }
+  static void ApplyStyle(TFontStyles& target, const char* s, size_t n) {
+    int32_t v;
+    if (TextToInt(s, n, v)) target = IntToStyles(v);
+  }
+  static bool IsTrue(const char* s, size_t n) {
+    static const char kTrue[] = "true";
+    if (n != 4) return false;
+    for (int i = 0; i < 4; ++i)
+      if ((s[i] | 0x20) != kTrue[i]) return false;
+    return true;
+  }
+  static QString ToString(const char* s, size_t n) { return QString::fromUtf8(s, qsizetype(n)); }
+  static const QString& ToString(TRepeated& last, const char* s, size_t n) {
+    if (!last.Set || n != last.Bytes.size() || std::memcmp(last.Bytes.data(), s, n) != 0) {
+      last.Set = true;
+      last.Bytes.assign(s, n);
+      last.Value = ToString(s, n);
+    }
+    return last.Value;
+  }
+
+  // A key's bit in FSeen is its place in its table.
+  static const TKey kRootKeys[];
+  static const TKey kLineKeys[];
+  static const TKey kXYKeys[];
+  static const TKey kSymbolKeys[];
+  static const TKey kTextKeys[];
+  static constexpr uint32_t kRootSeen = 7;             // "Lines", "Symbols" and "Texts"
+  static constexpr uint32_t kPointsSeen = 1u << 12;    // "Points" in kLineKeys
+  static constexpr uint32_t kLocationSeen = 1u << 7;   // "Location" in kTextKeys
+
+  std::unique_ptr<TMapData> FData = std::make_unique<TMapData>();
+  TOutcome FOutcome = Read;
+  // The frames open now: at most five (the root, "Lines", a line, "Points"
+  // and a point); whatever lies deeper is passed over.
+  TFrame FFrames[5] = {};
+  uint32_t FSeen[5] = {};  // per open object: which of its keys came already
+  size_t FDepth = 0;
+  size_t FSkip = 0;  // open brackets of the value being passed over
+  TSlot FSlot = sNone;
+  TMapLine* FLine = nullptr;
+  TMapSymbol* FSymbol = nullptr;
+  TMapText* FText = nullptr;
+  TPoint FPoint;
+  TPoint* FXY = nullptr;  // where "X" and "Y" of the open object go
+  TRepeated FLineType, FDrawMode, FFontName;
+};
+
+#define KEY(name, slot) {name, sizeof name - 1, slot}
+const TMapStream::TKey TMapStream::kRootKeys[] = {
+    KEY("Lines", sLines), KEY("Symbols", sSymbols), KEY("Texts", sTexts), {nullptr, 0, sNone}};
+const TMapStream::TKey TMapStream::kLineKeys[] = {
+    KEY("LineType", sLineType), KEY("DrawMode", sDrawMode), KEY("Text", sLineText),
+    KEY("IsVertical", sLineVertical), KEY("FontName", sLineFontName), KEY("FontSize", sLineFontSize),
+    KEY("TextStyle", sLineStyle), KEY("TextColorArgb", sLineTextColor), KEY("LineWidth", sLineWidth),
+    KEY("IsFilled", sLineFilled), KEY("FillColorArgb", sLineFillColor), KEY("LineColorArgb", sLineColor),
+    KEY("Points", sPoints), {nullptr, 0, sNone}};
+const TMapStream::TKey TMapStream::kXYKeys[] = {KEY("X", sX), KEY("Y", sY), {nullptr, 0, sNone}};
+const TMapStream::TKey TMapStream::kSymbolKeys[] = {
+    KEY("SymbolNumber", sSymbolNumber), KEY("X", sX), KEY("Y", sY), KEY("Width", sWidth), KEY("Height", sHeight),
+    KEY("IsTransparent", sTransparent), {nullptr, 0, sNone}};
+const TMapStream::TKey TMapStream::kTextKeys[] = {
+    KEY("Text", sText), KEY("FontName", sTextFontName), KEY("FontSize", sTextFontSize),
+    KEY("TextColorArgb", sTextColor), KEY("Angle", sAngle), KEY("TextStyle", sTextStyle),
+    KEY("IsVertical", sTextVertical), KEY("Location", sLocation), {nullptr, 0, sNone}};
+#undef KEY
+
+bool TMapStream::Key(const char* s, rapidjson::SizeType n, bool) {
+  if (FSkip) return true;
+  const TKey* keys;
+  switch (Top()) {
+    case fRoot: keys = kRootKeys; break;
+    case fLine: keys = kLineKeys; break;
+    case fPoint:
+    case fLocation: keys = kXYKeys; break;
+    case fSymbol: keys = kSymbolKeys; break;
+    case fText: keys = kTextKeys; break;
+    default: return true;  // keys come in objects only
+  }
+  FSlot = sNone;
+  if (n == 0) return true;
+  for (uint32_t bit = 1; keys->Name; ++keys, bit <<= 1) {
+    if (keys->Length != n || keys->Name[0] != s[0] || std::memcmp(keys->Name, s, n) != 0) continue;
+    uint32_t& seen = FSeen[FDepth - 1];
+    if (!(seen & bit)) {
+      seen |= bit;
+      FSlot = keys->Slot;
+    }
+    break;
+  }
+  return true;
+}
+
+bool TMapStream::Scalar(const char* s, size_t n) {
+  if (FSkip) return true;
+  if (FDepth == 0) return Stop(Invalid);           // the text is a bare scalar
+  if (IsArrayFrame(Top())) return Stop(Deferred);  // an element that is not an object
+  if (IsScalarSlot(FSlot))
+    Apply(FSlot, s, n);
+  else if (FSlot != sNone)
+    return Stop(Deferred);  // a required array or object of the wrong kind
+  return true;
+}
+
+bool TMapStream::Start(bool array) {
+  if (FDepth + FSkip >= kMaxNesting) return Stop(Deferred);
+  if (FSkip) {
+    ++FSkip;
+    return true;
+  }
+  if (FDepth == 0) {
+    if (array) return Stop(Invalid);  // the text is an array
+    Push(fRoot);
+    return true;
+  }
+  if (IsArrayFrame(Top())) {
+    if (array) return Stop(Deferred);  // an element that is not an object
+    // New elements come from make_shared, one allocation for the element and
+    // its count; the document is their only owner all the same.
+    switch (Top()) {
+      case fLines:
+        FLine = FData->Lines.AddShared(std::make_shared<TMapLine>());
+        Push(fLine);
+        break;
+      case fPoints:
+        FPoint = TPoint();
+        FXY = &FPoint;
+        Push(fPoint);
+        break;
+      case fSymbols:
+        FSymbol = FData->Symbols.AddShared(std::make_shared<TMapSymbol>());
+        FXY = &FSymbol->Location;
+        Push(fSymbol);
+        break;
+      default:  // fTexts
+        FText = FData->Texts.AddShared(std::make_shared<TMapText>());
+        Push(fText);
+        break;
+    }
+    return true;
+  }
+  // A member's value.
+  switch (FSlot) {
+    case sLines:
+    case sSymbols:
+    case sTexts:
+    case sPoints:
+      if (!array) return Stop(Deferred);
+      Push(FSlot == sLines ? fLines : FSlot == sSymbols ? fSymbols : FSlot == sTexts ? fTexts : fPoints);
+      return true;
+    case sLocation:
+      if (array) return Stop(Deferred);
+      FXY = &FText->Location;
+      Push(fLocation);
+      return true;
+    case sNone:
+      break;
+    default:
+      Apply(FSlot, "", 0);  // an object or array reads as the empty text
+      break;
+  }
+  FSkip = 1;
+  return true;
+}
+
+bool TMapStream::EndObject(rapidjson::SizeType) {
+  if (FSkip) {
+    --FSkip;
+    return true;
+  }
+  const uint32_t seen = FSeen[FDepth - 1];
+  switch (Top()) {
+    case fRoot:
+      if (seen != kRootSeen) return Stop(Deferred);
+      break;
+    case fLine:
+      if (!(seen & kPointsSeen)) return Stop(Deferred);
+      break;
+    case fPoint:
+      FLine->Points.append(FPoint);
+      break;
+    case fText:
+      if (!(seen & kLocationSeen)) return Stop(Deferred);
+      break;
+    default:
+      break;
+  }
+  --FDepth;
+  return true;
+}
+
+void TMapStream::Apply(TSlot slot, const char* s, size_t n) {
+  switch (slot) {
+    case sLineType: FLine->LineType = ToString(FLineType, s, n); break;
+    case sDrawMode: FLine->DrawMode = ToString(FDrawMode, s, n); break;
+    case sLineText: FLine->Text = ToString(s, n); break;
+    case sLineVertical: FLine->IsVertical = IsTrue(s, n); break;
+    case sLineFontName: FLine->FontName = ToString(FFontName, s, n); break;
+    case sLineFontSize: ApplyFloat(FLine->FontSize, s, n); break;
+    case sLineStyle: ApplyStyle(FLine->TextStyle, s, n); break;
+    case sLineTextColor: ApplyColor(FLine->TextColor, s, n); break;
+    case sLineWidth: ApplyFloat(FLine->LineWidth, s, n); break;
+    case sLineFilled: FLine->IsFilled = IsTrue(s, n); break;
+    case sLineFillColor: ApplyColor(FLine->FillColor, s, n); break;
+    case sLineColor: ApplyColor(FLine->LineColor, s, n); break;
+    case sX: ApplyInt(FXY->X, s, n); break;
+    case sY: ApplyInt(FXY->Y, s, n); break;
+    case sSymbolNumber: ApplyInt(FSymbol->SymbolNumber, s, n); break;
+    case sWidth: ApplyInt(FSymbol->Width, s, n); break;
+    case sHeight: ApplyInt(FSymbol->Height, s, n); break;
+    case sTransparent: FSymbol->IsTransparent = IsTrue(s, n); break;
+    case sText: FText->Text = ToString(s, n); break;
+    case sTextFontName: FText->FontName = ToString(FFontName, s, n); break;
+    case sTextFontSize: ApplyFloat(FText->FontSize, s, n); break;
+    case sTextColor: ApplyColor(FText->TextColor, s, n); break;
+    case sAngle: ApplyFloat(FText->Angle, s, n); break;
+    case sTextStyle: ApplyStyle(FText->TextStyle, s, n); break;
+    case sTextVertical: FText->IsVertical = IsTrue(s, n); break;
+    default: break;
+  }
+}
+
+// The whole text parsed into a tree first, then read.
+TMapData* ReadByTree(const char* text, size_t size) {
+  QByteArray buffer;
+  rapidjson::Document doc;
+  ParseMapJson(text, size, buffer, doc);
+  return ReadTree(doc);
+}
+
+}  // namespace
+
+TMapData* TMapData::FromJson(const QString& json) { return FromJsonUtf8(json.toUtf8()); }
+
+TMapData* TMapData::FromJsonUtf8(const QByteArray& utf8) {
+  const char* text = utf8.constData();
+  const size_t size = size_t(utf8.size());
+  CheckMapText(text, size);
+  TMapStream stream;
+  switch (stream.Parse(text, size)) {
+    case TMapStream::Read: return stream.Take();
+    case TMapStream::Invalid: throw EMapError(InvalidMapJsonMessage());
+    case TMapStream::Deferred: break;
+  }
+  // Bound: a text is parsed at most twice, here the second time.
+  return ReadByTree(text, size);
+}
+
+TMapData* MapFromJsonByTree(const QByteArray& utf8) {
+  const char* text = utf8.constData();
+  const size_t size = size_t(utf8.size());
+  CheckMapText(text, size);
+  return ReadByTree(text, size);
 }

@@ -28,3 +28,10 @@ bool JsonTextToFloat(const char* text, size_t length, float& value);
 
 // A float in the map file's notation: 16 -> "16.0", 0.1f -> "0.100000001490116".
 QByteArray JsonFormatFloat(float value);
+
+// TMapData::FromJsonUtf8 by way of a whole parse tree: the same document or
+// the same error for any text. FromJsonUtf8 reads from the parser's events
+// and hands this the texts it does not finish itself (a required member
+// missing or of the wrong kind, deep nesting, numbers beyond the double
+// range); the fuzzer holds the two against each other.
+TMapData* MapFromJsonByTree(const QByteArray& utf8);

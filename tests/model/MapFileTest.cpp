@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "TestUtil.h"
 #include "model/MapJson.h"
@@ -516,7 +517,31 @@ INSTANTIATE_TEST_SUITE_P(
         TFailCase{"NoLocation", R"({"Lines":[],"Symbols":[],"Texts":[{"Text":"x"}]})",
                   QStringLiteral("地図JSONに「Texts[0].Location」がありません。")},
         TFailCase{"LocationArray", R"({"Lines":[],"Symbols":[],"Texts":[{"Location":[]}]})",
-                  QStringLiteral("地図JSONの「Texts[0].Location」がオブジェクトではありません。")}),
+                  QStringLiteral("地図JSONの「Texts[0].Location」がオブジェクトではありません。")},
+        // The first fault in reading order ("Lines", then "Symbols", then
+        // "Texts", each element in turn) is named, wherever it stands.
+        TFailCase{"FaultsNamedInReadingOrder", R"({"Texts":[{}],"Symbols":[5],"Lines":[{"Points":[]},{}]})",
+                  QStringLiteral("地図JSONに「Lines[1].Points」がありません。")},
+        TFailCase{"RequiredMemberAfterTheOthers", R"({"Symbols":[],"Texts":[],"Lines":{}})",
+                  QStringLiteral("地図JSONの「Lines」が配列ではありません。")},
+        TFailCase{"RequiredMemberInsideAnUnknownOne", R"({"Extra":{"Lines":[]},"Symbols":[],"Texts":[]})",
+                  QStringLiteral("地図JSONに「Lines」がありません。")},
+        // The first member of a name counts, for the required ones too.
+        TFailCase{"FirstLinesCounts", R"({"Lines":null,"Lines":[],"Symbols":[],"Texts":[]})",
+                  QStringLiteral("地図JSONの「Lines」が配列ではありません。")},
+        TFailCase{"FirstPointsCounts", R"({"Lines":[{"Points":5,"Points":[]}],"Symbols":[],"Texts":[]})",
+                  QStringLiteral("地図JSONの「Lines[0].Points」が配列ではありません。")},
+        TFailCase{"FirstLocationCounts", R"({"Lines":[],"Symbols":[],"Texts":[{"Location":[],"Location":{}}]})",
+                  QStringLiteral("地図JSONの「Texts[0].Location」がオブジェクトではありません。")},
+        // A fault of the document does not hide bad JSON after it.
+        TFailCase{"WrongKindThenTrailingText", "{\"Lines\":null,\"Symbols\":[],\"Texts\":[]} x", kInvalid},
+        TFailCase{"ElementFaultThenCut", R"({"Lines":[5],"Symbols":[],"Texts":[])", kInvalid},
+        // Deep nesting and numbers beyond the double range change nothing.
+        TFailCase{"DeepNestingThenNoTexts",
+                  "{\"Lines\":[],\"Symbols\":[],\"Deep\":" + QByteArray(100, '[') + QByteArray(100, ']') + "}",
+                  QStringLiteral("地図JSONに「Texts」がありません。")},
+        TFailCase{"TooBigNumberThenNoTexts", R"({"Lines":[],"Symbols":[],"a":1e400})",
+                  QStringLiteral("地図JSONに「Texts」がありません。")}),
     [](const testing::TestParamInfo<TFailCase>& i) { return std::string(i.param.Name); });
 
 TEST(MapFileRead, TextFormFailsLikeTheBytes) {
@@ -528,6 +553,91 @@ TEST(MapFileRead, DeepNestingInsideAValidDocumentIsRead) {
   const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
   const TDoc d = Read("{\"Lines\":[],\"Symbols\":[],\"Texts\":[],\"Deep\":" + deep + "}");
   EXPECT_TRUE(d->Lines.Empty());
+}
+
+TEST(MapFileRead, LaterMembersNamedLikeRequiredOnesAreIgnored) {
+  // Later "Points", "Location", "Lines" ... add no elements and change none,
+  // and one of the wrong kind does not fail the load.
+  for (const char* json :
+       {R"({"Lines":[{"Points":[{"X":1}],"Points":[{"X":2}]}],"Lines":[{"Points":[]}],"Symbols":[],)"
+        R"("Symbols":[{}],"Texts":[{"Location":{"X":3},"Location":{"X":4}}],"Texts":[{"Location":{}}]})",
+        R"({"Lines":[{"Points":[{"X":1}],"Points":null}],"Lines":5,"Symbols":[],"Symbols":null,)"
+        R"("Texts":[{"Location":{"X":3},"Location":[]}],"Texts":[{}]})"}) {
+    SCOPED_TRACE(json);
+    const TDoc d = Read(json);
+    ASSERT_EQ(d->Lines.Count(), 1);
+    EXPECT_EQ(d->Lines[0]->Points, (QList<TPoint>{{1, 0}}));
+    EXPECT_TRUE(d->Symbols.Empty());
+    ASSERT_EQ(d->Texts.Count(), 1);
+    EXPECT_EQ(d->Texts[0]->Location, TPoint(3, 0));
+  }
+}
+
+// Values nested at any depth inside a read member: the members around them
+// are read all the same, whether the nesting is shallow or deep.
+TEST(MapFileRead, NestedValuesInsideReadMembers) {
+  for (int depth : {1, 58, 59, 60, 64, 1000}) {
+    SCOPED_TRACE(depth);
+    const QByteArray nested = QByteArray(depth, '[') + "{\"X\":7}" + QByteArray(depth, ']');
+    const TDoc d = Read("{\"Lines\":[{\"LineType\":\"川\",\"Text\":" + nested +
+                        ",\"Points\":[{\"X\":" + nested + ",\"Y\":2,\"Z\":" + nested +
+                        "}],\"FontSize\":9}],\"Symbols\":[],\"Texts\":[]}");
+    ASSERT_EQ(d->Lines.Count(), 1);
+    const TMapLine& l = *d->Lines[0];
+    EXPECT_EQ(l.LineType, QStringLiteral("川"));
+    EXPECT_EQ(l.Text, QString());
+    EXPECT_EQ(l.FontSize, 9.0f);
+    EXPECT_EQ(l.Points, (QList<TPoint>{{0, 2}}));
+  }
+}
+
+// FromJsonUtf8 reads from the parser's events and leaves some texts to the
+// reader that parses a tree first; on any text the two give the same
+// document or the same message.
+TEST(MapFileRead, StreamAndTreeReadersAgree) {
+  QList<QByteArray> texts = {
+      kSmallDocument,
+      kEmptyDocument,
+      R"({"Lines":[{"Points":[{"X":1,"X":2,"Y":"3"}],"LineType":"a","LineType":"b"}],"Symbols":[{"X":4,"X":5}],)"
+      R"("Texts":[{"Location":{"Y":6,"Y":7},"FontName":null,"IsVertical":"TRUE"}]})",
+      R"({"Lines":[{"Points":[],"Text":1e400,"FontSize":-1e-400,"LineWidth":1e39}],"Symbols":[],"Texts":[]})",
+      R"({"Lines":[],"Symbols":[{"Width":[{"Width":1}],"Height":{"a":[]},"SymbolNumber":""}],"Texts":[]})",
+      R"({"Lines":[],"Symbols":[],"Texts":[{"Location":{"X":{"X":1},"Y":[2]}}],"Texts":null})",
+      R"({"Lines":[{"Points":[{}]},{"Points":[[]]}],"Symbols":[],"Texts":[]})",
+      R"({"Lines":[],"Symbols":[],"Texts":[{"Location":5}],"Lines":[]})",
+      R"([{"Lines":[],"Symbols":[],"Texts":[]}])",
+      "{\"Lines\":[],\"Symbols\":[],\"Texts\":[],\"a\":" + QByteArray(70, '[') + QByteArray(70, ']') + "}",
+      "{\"Lines\":[{\"Points\":[]}],\"Symbols\":[],\"Texts\":[]," + QByteArray(70, '['),
+      // 64 bytes of ASCII: the UTF-8 check takes such text in whole blocks.
+      R"({"Lines":[],"Symbols":[],"Texts":[]})" + QByteArray(28, ' '),
+  };
+  for (const QString& dir : {QStringLiteral(TOVELKA_TEST_DIR "/model/fixtures/fuzz"),
+                             QStringLiteral(TOVELKA_TEST_DIR "/../tools/fuzz/corpus")}) {
+    const QDir d(dir);
+    ASSERT_TRUE(d.exists()) << dir.toStdString();
+    for (const QString& name : d.entryList(QDir::Files)) {
+      QFile file(d.filePath(name));
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+      texts << file.readAll();
+    }
+  }
+  for (const QByteArray& bytes : texts) {
+    SCOPED_TRACE(bytes.left(200).toStdString());
+    // The text in a buffer of its exact size, without the NUL that a
+    // QByteArray keeps after its bytes: a read past the end shows under
+    // AddressSanitizer (make test-asan).
+    const std::vector<char> exact(bytes.begin(), bytes.end());
+    const QByteArray text = QByteArray::fromRawData(exact.data(), qsizetype(exact.size()));
+    TDoc tree;
+    QString treeError = QStringLiteral("(no error)");
+    try {
+      tree.reset(MapFromJsonByTree(text));
+    } catch (const EMapError& e) {
+      treeError = e.Message();
+    }
+    EXPECT_EQ(ReadError(text), treeError);
+    if (tree) ExpectSameDocument(*Read(text), *tree);
+  }
 }
 
 // Inputs the fuzzer found faults with, kept as they were found.
