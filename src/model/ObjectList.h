@@ -28,7 +28,9 @@ class TObjectList {
     FItems.push_back(std::move(item));
     return FItems.back().get();
   }
-  // Shares an element with another list (snapshots only).
+  // Adds an element already held by a shared pointer (one made with
+  // std::make_shared, or one that undo snapshots share with each other; an
+  // element of a live document is never shared).
   T* AddShared(std::shared_ptr<T> item) {
     FItems.push_back(std::move(item));
     return FItems.back().get();
