@@ -53,27 +53,38 @@ int PenWidth(int lo, int32_t r, int add) {
   return int(std::clamp<int64_t>(v, lo, INT32_MAX));
 }
 
-// Clips the segment a-b to the square of CoordLimit; false when nothing is left.
-bool ClipToLimit(TReal& a, TReal& b) {
-  double t0 = 0, t1 = 1;
-  const double dx = b.X - a.X, dy = b.Y - a.Y;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {a.X + CoordLimit, CoordLimit - a.X, a.Y + CoordLimit, CoordLimit - a.Y};
+// The range of s (possibly empty) for which o + s * u lies in r; Liang-Barsky
+// on the whole line.
+bool LineInRect(TReal o, TReal u, const QRectF& r, double& s0, double& s1) {
+  s0 = -std::numeric_limits<double>::infinity();
+  s1 = std::numeric_limits<double>::infinity();
+  const double p[4] = {-u.X, u.X, -u.Y, u.Y};
+  const double q[4] = {o.X - r.left(), r.right() - o.X, o.Y - r.top(), r.bottom() - o.Y};
   for (int i = 0; i < 4; ++i) {
     if (p[i] == 0) {
       if (q[i] < 0) return false;
       continue;
     }
-    const double r = q[i] / p[i];
+    const double t = q[i] / p[i];
     if (p[i] < 0)
-      t0 = std::max(t0, r);
+      s0 = std::max(s0, t);
     else
-      t1 = std::min(t1, r);
-    if (t0 > t1) return false;
+      s1 = std::min(s1, t);
   }
+  return s0 <= s1;
+}
+
+// Clips the segment a-b to the square of CoordLimit; false when nothing is left.
+bool ClipToLimit(TReal& a, TReal& b) {
+  const TReal u{b.X - a.X, b.Y - a.Y};
+  double s0, s1;
+  if (!LineInRect(a, u, QRectF(-CoordLimit, -CoordLimit, 2 * CoordLimit, 2 * CoordLimit), s0, s1)) return false;
+  s0 = std::max(s0, 0.0);
+  s1 = std::min(s1, 1.0);
+  if (s0 > s1) return false;
   const TReal a0 = a;
-  a = {a0.X + t0 * dx, a0.Y + t0 * dy};
-  b = {a0.X + t1 * dx, a0.Y + t1 * dy};
+  a = {a0.X + s0 * u.X, a0.Y + s0 * u.Y};
+  b = {a0.X + s1 * u.X, a0.Y + s1 * u.Y};
   return true;
 }
 
@@ -150,27 +161,6 @@ void DrawRuns(TCanvas& canvas, const std::vector<TReal>& pts, const std::vector<
     }
   }
   flush();
-}
-
-// The range of s (possibly empty) for which o + s * u lies in r; Liang-Barsky
-// on the whole line.
-bool LineInRect(TReal o, TReal u, const QRectF& r, double& s0, double& s1) {
-  s0 = -std::numeric_limits<double>::infinity();
-  s1 = std::numeric_limits<double>::infinity();
-  const double p[4] = {-u.X, u.X, -u.Y, u.Y};
-  const double q[4] = {o.X - r.left(), r.right() - o.X, o.Y - r.top(), r.bottom() - o.Y};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    const double t = q[i] / p[i];
-    if (p[i] < 0)
-      s0 = std::max(s0, t);
-    else
-      s1 = std::min(s1, t);
-  }
-  return s0 <= s1;
 }
 
 // The next s at which one of the rounded coordinates c0 + s * k (given at s)
