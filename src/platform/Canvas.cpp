@@ -129,18 +129,26 @@ void TCanvas::Polygon(const TPoint* points, int count) {
   ++DrawCalls;
 }
 
-void TCanvas::Ellipse(int left, int top, int right, int bottom) {
+// The rectangle QPainter outlines so that a 1-pixel pen covers columns
+// left .. right - 1 and rows top .. bottom - 1; false when it has no area.
+// Reals: right - left may not fit in 32 bits.
+bool TCanvas::OutlineBox(int left, int top, int right, int bottom, QRectF& box) {
   if (right < left) std::swap(left, right);
   if (bottom < top) std::swap(top, bottom);
-  // Reals: right - left may not fit in 32 bits.
   const double w = double(right) - double(left);
   const double h = double(bottom) - double(top);
-  if (w < 1 || h < 1) return;
+  if (w < 1 || h < 1) return false;
+  box = QRectF(left, top, w - 1, h - 1);
+  return true;
+}
+
+void TCanvas::Ellipse(int left, int top, int right, int bottom) {
+  QRectF box;
+  if (!OutlineBox(left, top, right, bottom, box)) return;
   ApplyPen();
   ApplyBrush();
   TOpaqueGuard opaque(FPainter, OpaqueGaps(), Brush.Color);
-  // The 1-pixel outline of this rectangle covers columns left .. right - 1.
-  FPainter->drawEllipse(QRectF(left, top, w - 1, h - 1));
+  FPainter->drawEllipse(box);
   ++DrawCalls;
 }
 
@@ -152,16 +160,12 @@ void TCanvas::FillRect(int left, int top, int right, int bottom) {
 }
 
 void TCanvas::Rectangle(int left, int top, int right, int bottom) {
-  if (right < left) std::swap(left, right);
-  if (bottom < top) std::swap(top, bottom);
-  const double w = double(right) - double(left);
-  const double h = double(bottom) - double(top);
-  if (w < 1 || h < 1) return;
+  QRectF box;
+  if (!OutlineBox(left, top, right, bottom, box)) return;
   ApplyPen();
   ApplyBrush();
   TOpaqueGuard opaque(FPainter, OpaqueGaps(), Brush.Color);
-  // The 1-pixel outline covers columns left .. right - 1 and rows top .. bottom - 1.
-  FPainter->drawRect(QRectF(left, top, w - 1, h - 1));
+  FPainter->drawRect(box);
   ++DrawCalls;
 }
 

@@ -92,6 +92,7 @@ class TCanvas {
   uint64_t DrawCalls = 0;
 
  private:
+  static bool OutlineBox(int left, int top, int right, int bottom, QRectF& box);
   struct TFontCache;
   void ApplyPen();
   void ApplyBrush();
