@@ -11,6 +11,7 @@
 #include "model/SymbolSheet.h"
 #include "platform/AppPaths.h"
 #include "platform/Canvas.h"
+#include "model/MapVocabulary.h"
 
 // --- the surface ---
 
@@ -140,7 +141,7 @@ void TFormMap::ApplyTextSettings() {
   if (FSelectedText) {
     SaveUndo();
     apply(*FSelectedText);
-  } else if (FSelectedLine && FSelectedLine->LineType == QStringLiteral("文字")) {
+  } else if (FSelectedLine && FSelectedLine->LineType == LineTypes::Text) {
     SaveUndo();
     apply(*FSelectedLine);
   }

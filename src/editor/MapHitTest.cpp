@@ -4,6 +4,7 @@
 
 #include "MapForm.h"
 #include "model/MapSettings.h"
+#include "model/MapVocabulary.h"
 
 // Finding the element under the pointer. Every list is scanned from its last
 // element to its first, so the element added last wins. Coordinates come from
@@ -12,7 +13,6 @@
 
 namespace {
 
-const QString TextLineType = QStringLiteral("文字");
 
 int32_t ClampToInt32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
@@ -25,7 +25,7 @@ float SingleDistance(TPoint a, TPoint b) {
 }
 
 bool IsClosedDrawMode(const QString& mode) {
-  return mode == QStringLiteral("円") || mode == QStringLiteral("矩形") || mode == QStringLiteral("自由曲線");
+  return mode == DrawModes::Circle || mode == DrawModes::Rectangle || mode == DrawModes::Freehand;
 }
 
 // Even-odd ray test: counts the edges of the closed polygon that a ray from p
@@ -89,7 +89,7 @@ TMapLine* TFormMap::FindLineAt(TPoint p) const {
   for (int i = FData->Lines.Count() - 1; i >= 0; --i) {
     TMapLine* l = FData->Lines[i];
     const QList<TPoint>& pts = l->Points;
-    if (l->LineType == TextLineType && !pts.isEmpty() && double(SingleDistance(p, pts.first())) < 30.0) return l;
+    if (l->LineType == LineTypes::Text && !pts.isEmpty() && double(SingleDistance(p, pts.first())) < 30.0) return l;
     for (const TPoint& q : pts)
       if (double(SingleDistance(p, q)) < 7.0) return l;
     // A width that is not a number leaves the smallest threshold (std::max keeps 6).
@@ -106,7 +106,7 @@ TMapLine* TFormMap::FindClosedShapeAt(TPoint p) const {
     if (!IsClosedDrawMode(l->DrawMode)) continue;
     const QList<TPoint>& pts = l->Points;
     if (pts.size() < 3) continue;
-    if (l->DrawMode == QStringLiteral("自由曲線") && double(SingleDistance(pts.first(), pts.last())) > 50.0) continue;
+    if (l->DrawMode == DrawModes::Freehand && double(SingleDistance(pts.first(), pts.last())) > 50.0) continue;
     if (PolygonContains(pts, p)) return l;
   }
   return nullptr;
@@ -138,7 +138,7 @@ bool TFormMap::SelectAt(TPoint p) {
     FSelectedSymbol = nullptr;
     FLast = p;
     FMoveUndoSaved = false;
-    if (l->LineType == TextLineType) {
+    if (l->LineType == LineTypes::Text) {
       // The next text line and the font dialog start from the selected one.
       DrawingSettings.FontName = l->FontName;
       DrawingSettings.FontSize = l->FontSize;

@@ -7,6 +7,7 @@
 
 #include "MapRenderer.h"
 #include "model/MapSettings.h"
+#include "model/MapVocabulary.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void TMapRenderer::RenderBelowPreviews(TCanvas& canvas) const {
 
   DrawRoads(canvas);
 
-  const QString road = QStringLiteral("道路"), station = QStringLiteral("駅"), text = QStringLiteral("文字");
+  const QString road = LineTypes::Road, station = LineTypes::Station, text = LineTypes::Text;
   for (const TMapLine* line : FData.Lines)
     if (line->LineType != road && line->LineType != station && line->LineType != text) DrawMapLine(canvas, *line);
   for (const TMapLine* line : FData.Lines)
@@ -82,7 +83,7 @@ void TMapRenderer::RenderPreviews(TCanvas& canvas) const {
   // The shape being drawn.
   if (Marks.Drawing && Marks.Current && Marks.Current->size() >= 2) {
     const QString& type = DrawingSettings.LineType;
-    if (type == QStringLiteral("信号機") || type == QStringLiteral("橋")) {
+    if (type == LineTypes::Signal || type == LineTypes::Bridge) {
       TMapLine preview;
       preview.Points = *Marks.Current;
       preview.LineType = type;
@@ -109,7 +110,7 @@ void TMapRenderer::RenderPreviews(TCanvas& canvas) const {
 }
 
 void TMapRenderer::RenderAbovePreviews(TCanvas& canvas) const {
-  const QString text = QStringLiteral("文字");
+  const QString text = LineTypes::Text;
   for (const TMapLine* line : FData.Lines)
     if (line->LineType == text) DrawMapLine(canvas, *line);
 

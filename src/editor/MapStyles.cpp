@@ -8,17 +8,10 @@
 #include <vector>
 
 #include "MapRenderer.h"
+#include "model/MapVocabulary.h"
 
 namespace {
 
-const QString TypeRoad = QStringLiteral("道路");
-const QString TypePrivateRailway = QStringLiteral("私鉄線");
-const QString TypeNationalRailway = QStringLiteral("国鉄線");
-const QString TypeStation = QStringLiteral("駅");
-const QString TypeRiver = QStringLiteral("川");
-const QString TypeBridge = QStringLiteral("橋");
-const QString TypeSignal = QStringLiteral("信号機");
-const QString TypeText = QStringLiteral("文字");
 
 constexpr TColor RiverColor = 0xDCAA50;
 constexpr TColor LampRed = 0x0000FF;
@@ -210,13 +203,13 @@ void TMapRenderer::DrawRoads(TCanvas& canvas) const {
   canvas.Brush.Style = TBrushStyle::Clear;
   canvas.Pen.Style = TPenStyle::Solid;
   for (const TMapLine* line : FData.Lines) {
-    if (line->LineType != TypeRoad || line->Points.size() < 2) continue;
+    if (line->LineType != LineTypes::Road || line->Points.size() < 2) continue;
     canvas.Pen.Color = clBlack;
     canvas.Pen.Width = PenWidth(3, RoundHalfEven(WidthOf(*line)), 2);
     canvas.Polyline(line->Points);
   }
   for (const TMapLine* line : FData.Lines) {
-    if (line->LineType != TypeRoad || line->Points.size() < 2) continue;
+    if (line->LineType != LineTypes::Road || line->Points.size() < 2) continue;
     canvas.Pen.Color = clWhite;
     canvas.Pen.Width = PenWidth(1, RoundHalfEven(WidthOf(*line)), 0);
     canvas.Polyline(line->Points);
@@ -236,18 +229,18 @@ void TMapRenderer::DrawMapLine(TCanvas& canvas, const TMapLine& line) const {
   canvas.Brush.Style = TBrushStyle::Clear;
 
   const QString& type = line.LineType;
-  if (type == TypeRoad) {
+  if (type == LineTypes::Road) {
     canvas.Pen.Color = clBlack;
     canvas.Pen.Width = PenWidth(3, r, 2);
     canvas.Polyline(pts);
     canvas.Pen.Color = clWhite;
     canvas.Pen.Width = PenWidth(1, r, 0);
     canvas.Polyline(pts);
-  } else if (type == TypePrivateRailway) {
+  } else if (type == LineTypes::PrivateRailway) {
     canvas.Pen.Width = 1;
     canvas.Polyline(pts);
     DrawTicks(canvas, pts, w, 1.5 * w, 1);
-  } else if (type == TypeNationalRailway) {
+  } else if (type == LineTypes::NationalRailway) {
     const int t = PenWidth(1, RoundHalfEven(0.12 * w), 0);
     canvas.Pen.Width = t;
     for (int side = -1; side <= 1; side += 2) {
@@ -267,7 +260,7 @@ void TMapRenderer::DrawMapLine(TCanvas& canvas, const TMapLine& line) const {
       }
     }
     DrawTicks(canvas, pts, 0.7 * w, 2.8 * w, 14.0 * t);
-  } else if (type == TypeStation) {
+  } else if (type == LineTypes::Station) {
     canvas.Pen.Color = clBlack;
     canvas.Pen.Width = PenWidth(4, r, 2);
     canvas.Polyline(pts);
@@ -278,7 +271,7 @@ void TMapRenderer::DrawMapLine(TCanvas& canvas, const TMapLine& line) const {
     canvas.Brush.Style = TBrushStyle::Solid;
     DrawStationCap(canvas, pts[0], pts[1], line);
     DrawStationCap(canvas, pts[n - 1], pts[n - 2], line);
-  } else if (type == TypeRiver) {
+  } else if (type == LineTypes::River) {
     canvas.Pen.Color = RiverColor;
     canvas.Pen.Width = 2;
     // Only the samples near the visible area are made; the waves elsewhere
@@ -329,7 +322,7 @@ void TMapRenderer::DrawMapLine(TCanvas& canvas, const TMapLine& line) const {
         DrawRuns(canvas, wave, joined);
       }
     }
-  } else if (type == TypeBridge) {
+  } else if (type == LineTypes::Bridge) {
     const TReal p0 = Real(pts[0]), pn = Real(pts[n - 1]);
     const double dx = pn.X - p0.X, dy = pn.Y - p0.Y;
     const double len = std::sqrt(dx * dx + dy * dy);
@@ -354,7 +347,7 @@ void TMapRenderer::DrawMapLine(TCanvas& canvas, const TMapLine& line) const {
       DrawSegment(canvas, s0, at(p0, u, -fl, nn, sigma * (hw + fl)));
       DrawSegment(canvas, s1, at(pn, u, fl, nn, sigma * (hw + fl)));
     }
-  } else if (type == TypeSignal) {
+  } else if (type == LineTypes::Signal) {
     const TReal p0 = Real(pts[0]), pn = Real(pts[n - 1]);
     const double dx = pn.X - p0.X, dy = pn.Y - p0.Y;
     const double len = std::sqrt(dx * dx + dy * dy);
@@ -402,7 +395,7 @@ void TMapRenderer::DrawMapLine(TCanvas& canvas, const TMapLine& line) const {
     }
     canvas.Brush.Style = TBrushStyle::Clear;
     return;
-  } else if (type == TypeText) {
+  } else if (type == LineTypes::Text) {
     DrawLineText(canvas, line);
   } else {
     canvas.Polyline(pts);

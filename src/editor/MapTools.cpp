@@ -4,6 +4,7 @@
 
 #include "MapForm.h"
 #include "model/MapSettings.h"
+#include "model/MapVocabulary.h"
 
 // Mouse and keyboard editing tools. The tool a press uses follows from the
 // state: an armed fill, then a symbol waiting to be placed, then selecting or
@@ -152,7 +153,7 @@ void TFormMap::UpdateCurrentShape(TPoint p, Qt::KeyboardModifiers shift) {
   const int64_t dx = int64_t(p.X) - FStart.X;
   const int64_t dy = int64_t(p.Y) - FStart.Y;
 
-  if (mode == QStringLiteral("直線")) {
+  if (mode == DrawModes::Straight) {
     TPoint end = p;
     if (shiftHeld) {
       if (std::llabs(dx) <= std::llabs(dy))
@@ -168,16 +169,16 @@ void TFormMap::UpdateCurrentShape(TPoint p, Qt::KeyboardModifiers shift) {
                          int64_t(FStart.Y) + RoundHalfEven(std::sin(k * Pi / 4) * length));
     }
     FCurrent = {FStart, end};
-  } else if (mode == QStringLiteral("自由曲線")) {
+  } else if (mode == DrawModes::Freehand) {
     if (FCurrent.isEmpty() || FCurrent.last() != p) FCurrent.append(p);
-  } else if (mode == QStringLiteral("円") || mode == QStringLiteral("矩形")) {
+  } else if (mode == DrawModes::Circle || mode == DrawModes::Rectangle) {
     int64_t w = std::llabs(dx);
     int64_t h = std::llabs(dy);
     if (shiftHeld) w = h = std::max(w, h);  // circle or square
     const int64_t left = dx < 0 ? FStart.X - w : FStart.X;
     const int64_t top = dy < 0 ? FStart.Y - h : FStart.Y;
     FCurrent.clear();
-    if (mode == QStringLiteral("円")) {
+    if (mode == DrawModes::Circle) {
       const int64_t rx = w / 2;
       const int64_t ry = h / 2;
       if (rx < 1 || ry < 1) return;

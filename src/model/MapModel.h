@@ -9,12 +9,13 @@
 #include "ObjectList.h"
 #include "platform/Bitmap.h"
 #include "platform/Types.h"
+#include "MapVocabulary.h"
 
 class TMapLine {
  public:
   QList<TPoint> Points;  // shares storage with copies until written
-  QString LineType = QStringLiteral("実線");
-  QString DrawMode = QStringLiteral("自由曲線");
+  QString LineType = LineTypes::Plain;
+  QString DrawMode = DrawModes::Freehand;
   QString Text;
   QString FontName = QStringLiteral("MS UI Gothic");
   bool IsVertical = false;

@@ -6,13 +6,14 @@
 #include <QString>
 
 #include "platform/Types.h"
+#include "MapVocabulary.h"
 
 struct TDrawingSettings {
   float LineWidth = 10.0f;
   TColor LineColor = clBlack;
   TColor FillColor = clWhite;
-  QString DrawMode = QStringLiteral("直線");
-  QString LineType = QStringLiteral("実線");
+  QString DrawMode = DrawModes::Straight;
+  QString LineType = LineTypes::Plain;
   bool IsFilled = false;
   QString FontName = QStringLiteral("MS UI Gothic");
   float FontSize = 16.0f;

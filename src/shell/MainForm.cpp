@@ -16,6 +16,7 @@
 #include "model/MapSettings.h"
 #include "model/SymbolSheet.h"
 #include "platform/AppPaths.h"
+#include "model/MapVocabulary.h"
 
 namespace {
 QColor ToQColor(TColor c) { return QColor(ColorR(c), ColorG(c), ColorB(c)); }
@@ -92,7 +93,7 @@ TFormMain::TFormMain(QWidget* owner) : QMainWindow(owner) {
   setWindowTitle(QStringLiteral("Tovelka"));
   SetBackground(this, 0xF0F0F0);  // button face
   BuildControls();
-  DrawingSettings.LineType = QStringLiteral("実線");
+  DrawingSettings.LineType = LineTypes::Plain;
   DrawingSettings.LineWidth = 1.0f;
   FLineWidth->setValue(1);
   FSelectedSymbol = TBitmap();

@@ -5,6 +5,7 @@
 #include "editor/MapForm.h"
 #include "model/MapSettings.h"
 #include "platform/Dialogs.h"
+#include "model/MapVocabulary.h"
 
 // The drawing settings controls.
 
@@ -14,26 +15,26 @@ void TFormMain::RadioClick(QObject* sender) {
   const int tag = radio->Tag();
   if (tag >= 1 && tag <= 14) DrawingSettings.IsFilled = false;
   switch (tag) {
-    case 1: DrawingSettings.LineType = QStringLiteral("実線"); break;
-    case 2: DrawingSettings.LineType = QStringLiteral("私鉄線"); break;
-    case 3: DrawingSettings.LineType = QStringLiteral("国鉄線"); break;
-    case 4: DrawingSettings.LineType = QStringLiteral("駅"); break;
-    case 5: DrawingSettings.LineType = QStringLiteral("道路"); break;
-    case 6: DrawingSettings.LineType = QStringLiteral("川"); break;
+    case 1: DrawingSettings.LineType = LineTypes::Plain; break;
+    case 2: DrawingSettings.LineType = LineTypes::PrivateRailway; break;
+    case 3: DrawingSettings.LineType = LineTypes::NationalRailway; break;
+    case 4: DrawingSettings.LineType = LineTypes::Station; break;
+    case 5: DrawingSettings.LineType = LineTypes::Road; break;
+    case 6: DrawingSettings.LineType = LineTypes::River; break;
     case 7:
-      DrawingSettings.LineType = QStringLiteral("文字");
+      DrawingSettings.LineType = LineTypes::Text;
       DrawingSettings.IsVertical = false;
       break;
     case 8:
-      DrawingSettings.LineType = QStringLiteral("文字");
+      DrawingSettings.LineType = LineTypes::Text;
       DrawingSettings.IsVertical = true;
       break;
-    case 9: DrawingSettings.LineType = QStringLiteral("信号機"); break;
-    case 10: DrawingSettings.LineType = QStringLiteral("橋"); break;
-    case 11: DrawingSettings.DrawMode = QStringLiteral("直線"); break;
-    case 12: DrawingSettings.DrawMode = QStringLiteral("自由曲線"); break;
-    case 13: DrawingSettings.DrawMode = QStringLiteral("円"); break;
-    case 14: DrawingSettings.DrawMode = QStringLiteral("矩形"); break;
+    case 9: DrawingSettings.LineType = LineTypes::Signal; break;
+    case 10: DrawingSettings.LineType = LineTypes::Bridge; break;
+    case 11: DrawingSettings.DrawMode = DrawModes::Straight; break;
+    case 12: DrawingSettings.DrawMode = DrawModes::Freehand; break;
+    case 13: DrawingSettings.DrawMode = DrawModes::Circle; break;
+    case 14: DrawingSettings.DrawMode = DrawModes::Rectangle; break;
     case 21: DrawingSettings.IsTransparent = true; break;
     case 22: DrawingSettings.IsTransparent = false; break;
     case 31:
