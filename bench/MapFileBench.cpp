@@ -21,7 +21,8 @@ std::unique_ptr<TMapData> MakeCurves() {
     l->LineType = i % 2 ? QStringLiteral("道路") : QStringLiteral("川");
     l->LineWidth = 1.0f + float(i % 15);
     l->LineColor = RGBColor(i % 256, 40, 200);
-    for (int k = 0; k < 100; ++k) l->Points.append(TPoint(10 + (i * 7 + k * 3) % 800, 10 + (i * 5 + k * 11) % 480));
+    for (int k = 0; k < 100; ++k)
+      l->Points.append(TPoint(10 + (i * 7 + k * 3) % 800, 10 + (i * 5 + k * 11) % 480));
   }
   return d;
 }
@@ -69,15 +70,18 @@ struct TDom {
       return o;
     };
     Doc.SetObject();
-    rapidjson::Value lines(rapidjson::kArrayType), symbols(rapidjson::kArrayType), texts(rapidjson::kArrayType);
+    rapidjson::Value lines(rapidjson::kArrayType), symbols(rapidjson::kArrayType),
+        texts(rapidjson::kArrayType);
     for (const TMapLine* l : d.Lines) {
       rapidjson::Value o(rapidjson::kObjectType);
       o.AddMember("LineType", str(l->LineType), a).AddMember("DrawMode", str(l->DrawMode), a);
       o.AddMember("Text", str(l->Text), a).AddMember("IsVertical", l->IsVertical, a);
       o.AddMember("FontName", str(l->FontName), a).AddMember("FontSize", double(l->FontSize), a);
-      o.AddMember("TextStyle", StylesToInt(l->TextStyle), a).AddMember("TextColorArgb", ColorToArgb(l->TextColor), a);
+      o.AddMember("TextStyle", StylesToInt(l->TextStyle), a)
+          .AddMember("TextColorArgb", ColorToArgb(l->TextColor), a);
       o.AddMember("LineWidth", double(l->LineWidth), a).AddMember("IsFilled", l->IsFilled, a);
-      o.AddMember("FillColorArgb", ColorToArgb(l->FillColor), a).AddMember("LineColorArgb", ColorToArgb(l->LineColor), a);
+      o.AddMember("FillColorArgb", ColorToArgb(l->FillColor), a)
+          .AddMember("LineColorArgb", ColorToArgb(l->LineColor), a);
       rapidjson::Value points(rapidjson::kArrayType);
       for (const TPoint& p : l->Points) points.PushBack(point(p), a);
       o.AddMember("Points", points, a);
@@ -87,13 +91,16 @@ struct TDom {
       rapidjson::Value o(rapidjson::kObjectType);
       o.AddMember("SymbolNumber", s->SymbolNumber, a).AddMember("ImageFile", "", a);
       o.AddMember("X", s->Location.X, a).AddMember("Y", s->Location.Y, a);
-      o.AddMember("Width", s->Width, a).AddMember("Height", s->Height, a).AddMember("IsTransparent", s->IsTransparent, a);
+      o.AddMember("Width", s->Width, a)
+          .AddMember("Height", s->Height, a)
+          .AddMember("IsTransparent", s->IsTransparent, a);
       symbols.PushBack(o, a);
     }
     for (const TMapText* t : d.Texts) {
       rapidjson::Value o(rapidjson::kObjectType);
       o.AddMember("Text", str(t->Text), a).AddMember("FontName", str(t->FontName), a);
-      o.AddMember("FontSize", double(t->FontSize), a).AddMember("TextColorArgb", ColorToArgb(t->TextColor), a);
+      o.AddMember("FontSize", double(t->FontSize), a)
+          .AddMember("TextColorArgb", ColorToArgb(t->TextColor), a);
       o.AddMember("Angle", double(t->Angle), a).AddMember("TextStyle", StylesToInt(t->TextStyle), a);
       o.AddMember("IsVertical", t->IsVertical, a).AddMember("Location", point(t->Location), a);
       texts.PushBack(o, a);

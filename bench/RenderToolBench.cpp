@@ -53,8 +53,8 @@ void BM_RsvgConvertOfOurSvg(benchmark::State& state) {
   if (!f.Ok || rsvg.isEmpty()) return state.SkipWithError("rsvg-convert (librsvg2-bin) is not installed");
   const QString out = f.Dir.filePath("rsvg.png");
   for (auto _ : state)
-    if (!TFixture::Run(rsvg, {"-w", QString::number(BenchMaps::Width), "-h", QString::number(BenchMaps::Height),
-                             "-o", out, f.Svg}))
+    if (!TFixture::Run(rsvg, {"-w", QString::number(BenchMaps::Width), "-h",
+                              QString::number(BenchMaps::Height), "-o", out, f.Svg}))
       state.SkipWithError("failed");
 }
 BENCHMARK(BM_RsvgConvertOfOurSvg)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -18,7 +18,8 @@ void RepaintDuringGesture(benchmark::State& state, bool large) {
   // The map covers 816 x 489; the press lands on empty space beyond it.
   form.resize(BenchMaps::Width + 150, BenchMaps::Height + 100);
   if (large) form.LoadMapData(*BenchMaps::MakeMap());
-  form.SurfaceMouseDown(Qt::LeftButton, Qt::NoModifier, Qt::LeftButton, BenchMaps::Width + 120, BenchMaps::Height + 80);
+  form.SurfaceMouseDown(Qt::LeftButton, Qt::NoModifier, Qt::LeftButton, BenchMaps::Width + 120,
+                        BenchMaps::Height + 80);
   if (!form.IsDrawing()) state.SkipWithError("the press did not start a drawing");
   QImage target(form.Surface()->size(), QImage::Format_RGB32);
   // The first move of a gesture builds the layers (a full paint); the moves

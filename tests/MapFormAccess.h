@@ -9,7 +9,9 @@ class TFormMapTest {
   static void SaveUndo(TFormMap& f) { f.SaveUndo(); }
   static void SaveMoveUndo(TFormMap& f) { f.SaveMoveUndo(); }
   static void RestoreSymbolImage(TFormMap& f, TMapSymbol& s) { f.RestoreSymbolImage(s); }
-  static void UpdateCurrentShape(TFormMap& f, TPoint p, Qt::KeyboardModifiers m) { f.UpdateCurrentShape(p, m); }
+  static void UpdateCurrentShape(TFormMap& f, TPoint p, Qt::KeyboardModifiers m) {
+    f.UpdateCurrentShape(p, m);
+  }
   static bool SelectAt(TFormMap& f, TPoint p) { return f.SelectAt(p); }
   static TMapLine*& SelectedLine(TFormMap& f) { return f.FSelectedLine; }
   static TMapText*& SelectedText(TFormMap& f) { return f.FSelectedText; }

@@ -184,9 +184,9 @@ void TFormMap::PaintSurface(QPainter& painter) {
   // the surface's logical size), so pasting them changes nothing.
   const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
   const QSize pixels = (QSizeF(FSurface->size()) * ratio).toSize();
-  if (FLayers.Below.size() != pixels || FLayers.Below.devicePixelRatio() != ratio || FLayers.Revision != FRevision ||
-      FLayers.SelectedLine != FSelectedLine || FLayers.SelectedSymbol != FSelectedSymbol ||
-      FLayers.SelectedText != FSelectedText) {
+  if (FLayers.Below.size() != pixels || FLayers.Below.devicePixelRatio() != ratio ||
+      FLayers.Revision != FRevision || FLayers.SelectedLine != FSelectedLine ||
+      FLayers.SelectedSymbol != FSelectedSymbol || FLayers.SelectedText != FSelectedText) {
     FLayers.Below = QImage(pixels, QImage::Format_RGB32);
     FLayers.Below.setDevicePixelRatio(ratio);
     {

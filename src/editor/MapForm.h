@@ -46,7 +46,7 @@ class TFormMap : public QWidget {
   // The window's close event; the handler may set the action to Free.
   std::function<void(TFormMap* sender, TCloseAction& action)> OnClose;
 
-  TMapData* GetMapData() const;           // a new copy, owned by the caller
+  TMapData* GetMapData() const;            // a new copy, owned by the caller
   void LoadMapData(const TMapData& data);  // copies data; the caller keeps it
   void UpdateSymbol(const TBitmap* image, int symbolNumber);
   void Undo();
@@ -80,9 +80,11 @@ class TFormMap : public QWidget {
   bool HasLayerCache() const { return !FLayers.Below.isNull(); }
 
   // Mouse and key handlers (the surface and the window call them).
-  void SurfaceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, int x, int y);
+  void SurfaceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, int x,
+                        int y);
   void SurfaceMouseMove(Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, int x, int y);
-  void SurfaceMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, int x, int y);
+  void SurfaceMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, int x,
+                      int y);
   // key is a Qt::Key; returns true when the key was used.
   bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
 

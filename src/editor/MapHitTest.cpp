@@ -13,7 +13,6 @@
 
 namespace {
 
-
 int32_t ClampToInt32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // Distance between two points with the differences and the hypot in single
@@ -89,7 +88,8 @@ TMapLine* TFormMap::FindLineAt(TPoint p) const {
   for (int i = FData->Lines.Count() - 1; i >= 0; --i) {
     TMapLine* l = FData->Lines[i];
     const QList<TPoint>& pts = l->Points;
-    if (l->LineType == LineTypes::Text && !pts.isEmpty() && double(SingleDistance(p, pts.first())) < 30.0) return l;
+    if (l->LineType == LineTypes::Text && !pts.isEmpty() && double(SingleDistance(p, pts.first())) < 30.0)
+      return l;
     for (const TPoint& q : pts)
       if (double(SingleDistance(p, q)) < 7.0) return l;
     // A width that is not a number leaves the smallest threshold (std::max keeps 6).
@@ -106,7 +106,8 @@ TMapLine* TFormMap::FindClosedShapeAt(TPoint p) const {
     if (!IsClosedDrawMode(l->DrawMode)) continue;
     const QList<TPoint>& pts = l->Points;
     if (pts.size() < 3) continue;
-    if (l->DrawMode == DrawModes::Freehand && double(SingleDistance(pts.first(), pts.last())) > 50.0) continue;
+    if (l->DrawMode == DrawModes::Freehand && double(SingleDistance(pts.first(), pts.last())) > 50.0)
+      continue;
     if (PolygonContains(pts, p)) return l;
   }
   return nullptr;
@@ -119,7 +120,8 @@ bool TFormMap::SelectAt(TPoint p) {
     FSelectedSymbol = nullptr;
     // The grab offset may exceed 32 bits for a text far off with a huge font;
     // clamped, the drag then places the text as near the pointer as it can.
-    FDragOffset = TPoint(ClampToInt32(int64_t(p.X) - t->Location.X), ClampToInt32(int64_t(p.Y) - t->Location.Y));
+    FDragOffset =
+        TPoint(ClampToInt32(int64_t(p.X) - t->Location.X), ClampToInt32(int64_t(p.Y) - t->Location.Y));
     FMoveUndoSaved = false;
     return true;
   }

@@ -63,7 +63,8 @@ void TMapRenderer::RenderBelowPreviews(TCanvas& canvas) const {
 
   const QString road = LineTypes::Road, station = LineTypes::Station, text = LineTypes::Text;
   for (const TMapLine* line : FData.Lines)
-    if (line->LineType != road && line->LineType != station && line->LineType != text) DrawMapLine(canvas, *line);
+    if (line->LineType != road && line->LineType != station && line->LineType != text)
+      DrawMapLine(canvas, *line);
   for (const TMapLine* line : FData.Lines)
     if (line->LineType == station) DrawMapLine(canvas, *line);
 

@@ -12,7 +12,6 @@
 
 namespace {
 
-
 constexpr TColor RiverColor = 0xDCAA50;
 constexpr TColor LampRed = 0x0000FF;
 constexpr TColor LampYellow = 0x00FFFF;
@@ -71,7 +70,8 @@ bool LineInRect(TReal o, TReal u, const QRectF& r, double& s0, double& s1) {
 bool ClipToLimit(TReal& a, TReal& b) {
   const TReal u{b.X - a.X, b.Y - a.Y};
   double s0, s1;
-  if (!LineInRect(a, u, QRectF(-CoordLimit, -CoordLimit, 2 * CoordLimit, 2 * CoordLimit), s0, s1)) return false;
+  if (!LineInRect(a, u, QRectF(-CoordLimit, -CoordLimit, 2 * CoordLimit, 2 * CoordLimit), s0, s1))
+    return false;
   s0 = std::max(s0, 0.0);
   s1 = std::min(s1, 1.0);
   if (s0 > s1) return false;
@@ -178,7 +178,10 @@ double NextRoundingChange(double s, const double* c, const double* k, int n) {
 class TSavedState {
  public:
   explicit TSavedState(TCanvas& canvas)
-      : FCanvas(canvas), FBrush(canvas.Brush), FPenStyle(canvas.Pen.Style), FPenColor(canvas.Pen.Color),
+      : FCanvas(canvas),
+        FBrush(canvas.Brush),
+        FPenStyle(canvas.Pen.Style),
+        FPenColor(canvas.Pen.Color),
         FPenWidth(canvas.Pen.Width) {}
   ~TSavedState() {
     FCanvas.Brush = FBrush;
@@ -336,7 +339,8 @@ void TMapRenderer::DrawMapLine(TCanvas& canvas, const TMapLine& line) const {
     canvas.Brush.Style = TBrushStyle::Solid;
     canvas.Brush.Color = clWhite;
     canvas.Pen.Style = TPenStyle::Clear;
-    DrawPolygon(canvas, {at(p0, nn, hw, u, 0), at(pn, nn, hw, u, 0), at(pn, nn, -hw, u, 0), at(p0, nn, -hw, u, 0)});
+    DrawPolygon(canvas,
+                {at(p0, nn, hw, u, 0), at(pn, nn, hw, u, 0), at(pn, nn, -hw, u, 0), at(p0, nn, -hw, u, 0)});
     canvas.Brush.Style = TBrushStyle::Clear;
     canvas.Pen.Style = TPenStyle::Solid;
     canvas.Pen.Color = clBlack;
@@ -387,8 +391,11 @@ void TMapRenderer::DrawMapLine(TCanvas& canvas, const TMapLine& line) const {
         ex = 1;
         ey = 0;
       }
-      const QRectF box = visible.adjusted(-8, -8, 8, 8).intersected(QRectF(-CoordLimit, -CoordLimit, 2 * CoordLimit, 2 * CoordLimit));
-      std::vector<TReal> poly = {{box.left(), box.top()}, {box.right(), box.top()}, {box.right(), box.bottom()},
+      const QRectF box = visible.adjusted(-8, -8, 8, 8)
+                             .intersected(QRectF(-CoordLimit, -CoordLimit, 2 * CoordLimit, 2 * CoordLimit));
+      std::vector<TReal> poly = {{box.left(), box.top()},
+                                 {box.right(), box.top()},
+                                 {box.right(), box.bottom()},
                                  {box.left(), box.bottom()}};
       poly = ClipHalfPlane(poly, ex, ey, ex * ci.X + ey * ci.Y + radius);
       if (poly.size() >= 3) DrawPolygon(canvas, poly);

@@ -24,7 +24,9 @@ TPoint ClampedPoint(int64_t x, int64_t y) { return TPoint(ClampToInt32(x), Clamp
 int32_t PlacedSize(int imageSize) { return std::max<int32_t>(1, RoundHalfEven(0.15 * imageSize)); }
 
 // Top-left corner that centres a w x h box on (x, y).
-TPoint CentredCorner(int x, int y, int32_t w, int32_t h) { return ClampedPoint(int64_t(x) - w / 2, int64_t(y) - h / 2); }
+TPoint CentredCorner(int x, int y, int32_t w, int32_t h) {
+  return ClampedPoint(int64_t(x) - w / 2, int64_t(y) - h / 2);
+}
 
 // Length of a polyline: each step's hypot in single precision, summed in double.
 double PolylineLength(const QList<TPoint>& pts) {
@@ -39,7 +41,8 @@ double PolylineLength(const QList<TPoint>& pts) {
 
 }  // namespace
 
-void TFormMap::SurfaceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, Qt::MouseButtons, int x, int y) {
+void TFormMap::SurfaceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, Qt::MouseButtons, int x,
+                                int y) {
   if (button != Qt::LeftButton) return;
   const TPoint p(x, y);
   const bool shiftHeld = shift.testFlag(Qt::ShiftModifier);
@@ -85,7 +88,8 @@ void TFormMap::SurfaceMouseMove(Qt::KeyboardModifiers shift, Qt::MouseButtons bu
   const bool leftHeld = buttons.testFlag(Qt::LeftButton);
 
   if (FSelectedImage.Width() > 0) {
-    FPreviewPoint = CentredCorner(x, y, PlacedSize(FSelectedImage.Width()), PlacedSize(FSelectedImage.Height()));
+    FPreviewPoint =
+        CentredCorner(x, y, PlacedSize(FSelectedImage.Width()), PlacedSize(FSelectedImage.Height()));
     FHasPreview = true;
     RepaintPreviews();
   }

@@ -168,13 +168,27 @@ void TJsonWriter::String(const QString& s) {
       }
       *o++ = '\\';
       switch (c) {
-        case '"': *o++ = '"'; break;
-        case '\\': *o++ = '\\'; break;
-        case '\b': *o++ = 'b'; break;
-        case '\t': *o++ = 't'; break;
-        case '\n': *o++ = 'n'; break;
-        case '\f': *o++ = 'f'; break;
-        case '\r': *o++ = 'r'; break;
+        case '"':
+          *o++ = '"';
+          break;
+        case '\\':
+          *o++ = '\\';
+          break;
+        case '\b':
+          *o++ = 'b';
+          break;
+        case '\t':
+          *o++ = 't';
+          break;
+        case '\n':
+          *o++ = 'n';
+          break;
+        case '\f':
+          *o++ = 'f';
+          break;
+        case '\r':
+          *o++ = 'r';
+          break;
         default:
           *o++ = 'u';
           *o++ = '0';
@@ -662,7 +676,8 @@ void CheckMapText(const char* text, size_t size) {
   if (int64_t(size) > MaxMapJsonBytes) throw EMapError(MapJsonTooLargeMessage());
   // A NUL byte is never part of JSON text; RapidJSON would take it for the end.
   if (std::memchr(text, 0, size)) throw EMapError(InvalidMapJsonMessage());
-  if (!IsValidUtf8(reinterpret_cast<const unsigned char*>(text), size)) throw EMapError(InvalidMapJsonMessage());
+  if (!IsValidUtf8(reinterpret_cast<const unsigned char*>(text), size))
+    throw EMapError(InvalidMapJsonMessage());
   // RapidJSON skips a byte-order mark, which is not white space in JSON text.
   if (size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) throw EMapError(InvalidMapJsonMessage());
 }
@@ -716,7 +731,8 @@ struct TPath {
 
 // The first member named name, which must exist and hold an array (or an
 // object when array is false).
-const rapidjson::Value& Require(const rapidjson::Value& obj, const char* name, const TPath& path, bool array) {
+const rapidjson::Value& Require(const rapidjson::Value& obj, const char* name, const TPath& path,
+                                bool array) {
   const rapidjson::Value* v = FindFirst(obj, name);
   if (!v) ThrowMissing(path);
   if (array ? !v->IsArray() : !v->IsObject()) ThrowWrongKind(path, array);
@@ -948,17 +964,52 @@ class TMapStream : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TMapSt
 
   // The objects and arrays the reader looks into; every other value is
   // passed over by counting its brackets.
-  enum TFrame : uint8_t { fRoot, fLines, fLine, fPoints, fPoint, fSymbols, fSymbol, fTexts, fText, fLocation };
+  enum TFrame : uint8_t {
+    fRoot,
+    fLines,
+    fLine,
+    fPoints,
+    fPoint,
+    fSymbols,
+    fSymbol,
+    fTexts,
+    fText,
+    fLocation
+  };
   // What the value after a key is read into.
   enum TSlot : uint8_t {
     sNone,  // not read: an unknown member or a later one of the same name
-    sLines, sSymbols, sTexts, sPoints, sLocation,
+    sLines,
+    sSymbols,
+    sTexts,
+    sPoints,
+    sLocation,
     // The scalars from here on.
-    sLineType, sDrawMode, sLineText, sLineVertical, sLineFontName, sLineFontSize, sLineStyle, sLineTextColor,
-    sLineWidth, sLineFilled, sLineFillColor, sLineColor,
-    sX, sY,
-    sSymbolNumber, sWidth, sHeight, sTransparent,
-    sText, sTextFontName, sTextFontSize, sTextColor, sAngle, sTextStyle, sTextVertical,
+    sLineType,
+    sDrawMode,
+    sLineText,
+    sLineVertical,
+    sLineFontName,
+    sLineFontSize,
+    sLineStyle,
+    sLineTextColor,
+    sLineWidth,
+    sLineFilled,
+    sLineFillColor,
+    sLineColor,
+    sX,
+    sY,
+    sSymbolNumber,
+    sWidth,
+    sHeight,
+    sTransparent,
+    sText,
+    sTextFontName,
+    sTextFontSize,
+    sTextColor,
+    sAngle,
+    sTextStyle,
+    sTextVertical,
   };
   struct TKey {
     const char* Name;
@@ -1045,9 +1096,9 @@ class TMapStream : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TMapSt
   static const TKey kXYKeys[];
   static const TKey kSymbolKeys[];
   static const TKey kTextKeys[];
-  static constexpr uint32_t kRootSeen = 7;             // "Lines", "Symbols" and "Texts"
-  static constexpr uint32_t kPointsSeen = 1u << 12;    // "Points" in kLineKeys
-  static constexpr uint32_t kLocationSeen = 1u << 7;   // "Location" in kTextKeys
+  static constexpr uint32_t kRootSeen = 7;            // "Lines", "Symbols" and "Texts"
+  static constexpr uint32_t kPointsSeen = 1u << 12;   // "Points" in kLineKeys
+  static constexpr uint32_t kLocationSeen = 1u << 7;  // "Location" in kTextKeys
 
   std::unique_ptr<TMapData> FData = std::make_unique<TMapData>();
   TOutcome FOutcome = Read;
@@ -1066,36 +1117,65 @@ class TMapStream : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TMapSt
   TRepeated FLineType, FDrawMode, FFontName;
 };
 
-#define KEY(name, slot) {name, sizeof name - 1, slot}
+#define KEY(name, slot) \
+  { name, sizeof name - 1, slot }
 const TMapStream::TKey TMapStream::kRootKeys[] = {
     KEY("Lines", sLines), KEY("Symbols", sSymbols), KEY("Texts", sTexts), {nullptr, 0, sNone}};
-const TMapStream::TKey TMapStream::kLineKeys[] = {
-    KEY("LineType", sLineType), KEY("DrawMode", sDrawMode), KEY("Text", sLineText),
-    KEY("IsVertical", sLineVertical), KEY("FontName", sLineFontName), KEY("FontSize", sLineFontSize),
-    KEY("TextStyle", sLineStyle), KEY("TextColorArgb", sLineTextColor), KEY("LineWidth", sLineWidth),
-    KEY("IsFilled", sLineFilled), KEY("FillColorArgb", sLineFillColor), KEY("LineColorArgb", sLineColor),
-    KEY("Points", sPoints), {nullptr, 0, sNone}};
+const TMapStream::TKey TMapStream::kLineKeys[] = {KEY("LineType", sLineType),
+                                                  KEY("DrawMode", sDrawMode),
+                                                  KEY("Text", sLineText),
+                                                  KEY("IsVertical", sLineVertical),
+                                                  KEY("FontName", sLineFontName),
+                                                  KEY("FontSize", sLineFontSize),
+                                                  KEY("TextStyle", sLineStyle),
+                                                  KEY("TextColorArgb", sLineTextColor),
+                                                  KEY("LineWidth", sLineWidth),
+                                                  KEY("IsFilled", sLineFilled),
+                                                  KEY("FillColorArgb", sLineFillColor),
+                                                  KEY("LineColorArgb", sLineColor),
+                                                  KEY("Points", sPoints),
+                                                  {nullptr, 0, sNone}};
 const TMapStream::TKey TMapStream::kXYKeys[] = {KEY("X", sX), KEY("Y", sY), {nullptr, 0, sNone}};
-const TMapStream::TKey TMapStream::kSymbolKeys[] = {
-    KEY("SymbolNumber", sSymbolNumber), KEY("X", sX), KEY("Y", sY), KEY("Width", sWidth), KEY("Height", sHeight),
-    KEY("IsTransparent", sTransparent), {nullptr, 0, sNone}};
-const TMapStream::TKey TMapStream::kTextKeys[] = {
-    KEY("Text", sText), KEY("FontName", sTextFontName), KEY("FontSize", sTextFontSize),
-    KEY("TextColorArgb", sTextColor), KEY("Angle", sAngle), KEY("TextStyle", sTextStyle),
-    KEY("IsVertical", sTextVertical), KEY("Location", sLocation), {nullptr, 0, sNone}};
+const TMapStream::TKey TMapStream::kSymbolKeys[] = {KEY("SymbolNumber", sSymbolNumber),
+                                                    KEY("X", sX),
+                                                    KEY("Y", sY),
+                                                    KEY("Width", sWidth),
+                                                    KEY("Height", sHeight),
+                                                    KEY("IsTransparent", sTransparent),
+                                                    {nullptr, 0, sNone}};
+const TMapStream::TKey TMapStream::kTextKeys[] = {KEY("Text", sText),
+                                                  KEY("FontName", sTextFontName),
+                                                  KEY("FontSize", sTextFontSize),
+                                                  KEY("TextColorArgb", sTextColor),
+                                                  KEY("Angle", sAngle),
+                                                  KEY("TextStyle", sTextStyle),
+                                                  KEY("IsVertical", sTextVertical),
+                                                  KEY("Location", sLocation),
+                                                  {nullptr, 0, sNone}};
 #undef KEY
 
 bool TMapStream::Key(const char* s, rapidjson::SizeType n, bool) {
   if (FSkip) return true;
   const TKey* keys;
   switch (Top()) {
-    case fRoot: keys = kRootKeys; break;
-    case fLine: keys = kLineKeys; break;
+    case fRoot:
+      keys = kRootKeys;
+      break;
+    case fLine:
+      keys = kLineKeys;
+      break;
     case fPoint:
-    case fLocation: keys = kXYKeys; break;
-    case fSymbol: keys = kSymbolKeys; break;
-    case fText: keys = kTextKeys; break;
-    default: return true;  // keys come in objects only
+    case fLocation:
+      keys = kXYKeys;
+      break;
+    case fSymbol:
+      keys = kSymbolKeys;
+      break;
+    case fText:
+      keys = kTextKeys;
+      break;
+    default:
+      return true;  // keys come in objects only
   }
   FSlot = sNone;
   if (n == 0) return true;
@@ -1211,32 +1291,83 @@ bool TMapStream::EndObject(rapidjson::SizeType) {
 
 void TMapStream::Apply(TSlot slot, const char* s, size_t n) {
   switch (slot) {
-    case sLineType: FLine->LineType = ToString(FLineType, s, n); break;
-    case sDrawMode: FLine->DrawMode = ToString(FDrawMode, s, n); break;
-    case sLineText: FLine->Text = ToString(s, n); break;
-    case sLineVertical: FLine->IsVertical = IsTrue(s, n); break;
-    case sLineFontName: FLine->FontName = ToString(FFontName, s, n); break;
-    case sLineFontSize: ApplyFloat(FLine->FontSize, s, n); break;
-    case sLineStyle: ApplyStyle(FLine->TextStyle, s, n); break;
-    case sLineTextColor: ApplyColor(FLine->TextColor, s, n); break;
-    case sLineWidth: ApplyFloat(FLine->LineWidth, s, n); break;
-    case sLineFilled: FLine->IsFilled = IsTrue(s, n); break;
-    case sLineFillColor: ApplyColor(FLine->FillColor, s, n); break;
-    case sLineColor: ApplyColor(FLine->LineColor, s, n); break;
-    case sX: ApplyInt(FXY->X, s, n); break;
-    case sY: ApplyInt(FXY->Y, s, n); break;
-    case sSymbolNumber: ApplyInt(FSymbol->SymbolNumber, s, n); break;
-    case sWidth: ApplyInt(FSymbol->Width, s, n); break;
-    case sHeight: ApplyInt(FSymbol->Height, s, n); break;
-    case sTransparent: FSymbol->IsTransparent = IsTrue(s, n); break;
-    case sText: FText->Text = ToString(s, n); break;
-    case sTextFontName: FText->FontName = ToString(FFontName, s, n); break;
-    case sTextFontSize: ApplyFloat(FText->FontSize, s, n); break;
-    case sTextColor: ApplyColor(FText->TextColor, s, n); break;
-    case sAngle: ApplyFloat(FText->Angle, s, n); break;
-    case sTextStyle: ApplyStyle(FText->TextStyle, s, n); break;
-    case sTextVertical: FText->IsVertical = IsTrue(s, n); break;
-    default: break;
+    case sLineType:
+      FLine->LineType = ToString(FLineType, s, n);
+      break;
+    case sDrawMode:
+      FLine->DrawMode = ToString(FDrawMode, s, n);
+      break;
+    case sLineText:
+      FLine->Text = ToString(s, n);
+      break;
+    case sLineVertical:
+      FLine->IsVertical = IsTrue(s, n);
+      break;
+    case sLineFontName:
+      FLine->FontName = ToString(FFontName, s, n);
+      break;
+    case sLineFontSize:
+      ApplyFloat(FLine->FontSize, s, n);
+      break;
+    case sLineStyle:
+      ApplyStyle(FLine->TextStyle, s, n);
+      break;
+    case sLineTextColor:
+      ApplyColor(FLine->TextColor, s, n);
+      break;
+    case sLineWidth:
+      ApplyFloat(FLine->LineWidth, s, n);
+      break;
+    case sLineFilled:
+      FLine->IsFilled = IsTrue(s, n);
+      break;
+    case sLineFillColor:
+      ApplyColor(FLine->FillColor, s, n);
+      break;
+    case sLineColor:
+      ApplyColor(FLine->LineColor, s, n);
+      break;
+    case sX:
+      ApplyInt(FXY->X, s, n);
+      break;
+    case sY:
+      ApplyInt(FXY->Y, s, n);
+      break;
+    case sSymbolNumber:
+      ApplyInt(FSymbol->SymbolNumber, s, n);
+      break;
+    case sWidth:
+      ApplyInt(FSymbol->Width, s, n);
+      break;
+    case sHeight:
+      ApplyInt(FSymbol->Height, s, n);
+      break;
+    case sTransparent:
+      FSymbol->IsTransparent = IsTrue(s, n);
+      break;
+    case sText:
+      FText->Text = ToString(s, n);
+      break;
+    case sTextFontName:
+      FText->FontName = ToString(FFontName, s, n);
+      break;
+    case sTextFontSize:
+      ApplyFloat(FText->FontSize, s, n);
+      break;
+    case sTextColor:
+      ApplyColor(FText->TextColor, s, n);
+      break;
+    case sAngle:
+      ApplyFloat(FText->Angle, s, n);
+      break;
+    case sTextStyle:
+      ApplyStyle(FText->TextStyle, s, n);
+      break;
+    case sTextVertical:
+      FText->IsVertical = IsTrue(s, n);
+      break;
+    default:
+      break;
   }
 }
 
@@ -1258,9 +1389,12 @@ TMapData* TMapData::FromJsonUtf8(const QByteArray& utf8) {
   CheckMapText(text, size);
   TMapStream stream;
   switch (stream.Parse(text, size)) {
-    case TMapStream::Read: return stream.Take();
-    case TMapStream::Invalid: throw EMapError(InvalidMapJsonMessage());
-    case TMapStream::Deferred: break;
+    case TMapStream::Read:
+      return stream.Take();
+    case TMapStream::Invalid:
+      throw EMapError(InvalidMapJsonMessage());
+    case TMapStream::Deferred:
+      break;
   }
   // Bound: a text is parsed at most twice, here the second time.
   return ReadByTree(text, size);

@@ -19,8 +19,7 @@ QString FileError(const QString& fileName, const QString& what) {
 // file whose size is unknown (a device) cannot make us allocate unbounded memory.
 QByteArray ReadMapBytes(const QString& fileName) {
   const QFileInfo info(fileName);
-  if (!info.exists())
-    throw EMapError(FileError(fileName, QStringLiteral("ファイルが見つかりません。")));
+  if (!info.exists()) throw EMapError(FileError(fileName, QStringLiteral("ファイルが見つかりません。")));
   if (info.isDir()) throw EMapError(FileError(fileName, QStringLiteral("フォルダーは開けません。")));
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) throw EMapError(FileError(fileName, file.errorString()));
@@ -49,7 +48,8 @@ void WriteMapBytes(const QString& fileName, const QByteArray& text) {
   if (!file.open(QIODevice::WriteOnly)) throw EMapError(FileError(fileName, file.errorString()));
   errno = 0;
   const qint64 expected = 3 + qint64(text.size());
-  if (file.write(kBom, 3) != 3 || file.write(text) != text.size() || !file.flush() || file.size() != expected) {
+  if (file.write(kBom, 3) != 3 || file.write(text) != text.size() || !file.flush() ||
+      file.size() != expected) {
     const int error = errno;
     const QString reason = error ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString();
     file.cancelWriting();

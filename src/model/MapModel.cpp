@@ -46,9 +46,9 @@ bool TMapSymbol::SameAs(const TMapSymbol& o) const {
 }
 
 bool TMapText::SameAs(const TMapText& o) const {
-  return Text == o.Text && FontName == o.FontName && Location == o.Location && SameBits(FontSize, o.FontSize) &&
-         SameBits(Angle, o.Angle) && TextColor == o.TextColor && TextStyle == o.TextStyle &&
-         IsVertical == o.IsVertical;
+  return Text == o.Text && FontName == o.FontName && Location == o.Location &&
+         SameBits(FontSize, o.FontSize) && SameBits(Angle, o.Angle) && TextColor == o.TextColor &&
+         TextStyle == o.TextStyle && IsVertical == o.IsVertical;
 }
 
 TMapData* TMapData::Snapshot(const TMapData* previous) const {
@@ -75,7 +75,8 @@ TMapData* TMapData::Clone() const {
 }
 
 int32_t ColorToArgb(TColor color) {
-  const uint32_t rgb = (uint32_t(ColorR(color)) << 16) | (uint32_t(ColorG(color)) << 8) | uint32_t(ColorB(color));
+  const uint32_t rgb =
+      (uint32_t(ColorR(color)) << 16) | (uint32_t(ColorG(color)) << 8) | uint32_t(ColorB(color));
   return int32_t(0xFF000000u | rgb);
 }
 

@@ -64,8 +64,7 @@ class TMapText {
 // A failure with a message for the user (the map file reader raises it).
 class EMapError : public std::runtime_error {
  public:
-  explicit EMapError(const QString& message)
-      : std::runtime_error(message.toStdString()), FMessage(message) {}
+  explicit EMapError(const QString& message) : std::runtime_error(message.toStdString()), FMessage(message) {}
   const QString& Message() const { return FMessage; }
 
  private:

@@ -128,63 +128,74 @@ struct TEntry {
 // the pictograms of guide maps.
 const TEntry kSymbols[] = {
     // --- topographic map symbols ---
-    {"市役所", [](TSketch& s) {
+    {"市役所",
+     [](TSketch& s) {
        s.Ink(kInk, W);
        s.Circle(50, 50, 36);
        s.Circle(50, 50, 18);
      }},
-    {"町村役場", [](TSketch& s) {
+    {"町村役場",
+     [](TSketch& s) {
        s.Ink(kInk, W);
        s.Circle(50, 50, 36);
        s.Paint(kInk);
        s.Circle(50, 50, 11);
      }},
-    {"官公署", [](TSketch& s) {
+    {"官公署",
+     [](TSketch& s) {
        s.Ink(kInk, W);
        s.Circle(50, 50, 36);
        s.Box(36, 36, 28, 28);
      }},
-    {"裁判所", [](TSketch& s) {
+    {"裁判所",
+     [](TSketch& s) {
        s.Ink(kInk, W);
        s.Line(14, 20, 86, 20);
        s.Box(22, 28, 56, 26);
        s.Line(50, 54, 50, 88);
      }},
-    {"税務署", [](TSketch& s) {
+    {"税務署",
+     [](TSketch& s) {
        s.Ink(kInk, W);
        s.Line(50, 10, 50, 90);
        s.Poly({{16, 50}, {34, 32}, {66, 32}, {84, 50}, {66, 68}, {34, 68}});
      }},
-    {"郵便局", [](TSketch& s) {
+    {"郵便局",
+     [](TSketch& s) {
        s.Ink(kInk, W);
        s.Circle(50, 50, 38);
        s.Line(30, 32, 70, 32);
        s.Line(30, 47, 70, 47);
        s.Line(50, 47, 50, 76);
      }},
-    {"警察署", [](TSketch& s) {
+    {"警察署",
+     [](TSketch& s) {
        s.Ink(kInk, W);
        s.Circle(50, 50, 38);
        s.Line(33, 33, 67, 67);
        s.Line(67, 33, 33, 67);
      }},
-    {"交番", [](TSketch& s) {
+    {"交番",
+     [](TSketch& s) {
        s.Ink(kInk, 11);
        s.Line(22, 22, 78, 78);
        s.Line(78, 22, 22, 78);
      }},
-    {"消防署", [](TSketch& s) {
+    {"消防署",
+     [](TSketch& s) {
        s.Ink(kInk, W);
        s.Arc(50, 14, 24, 180, 180);
        s.Line(50, 38, 50, 90);
      }},
-    {"保健所", [](TSketch& s) {
+    {"保健所",
+     [](TSketch& s) {
        s.Ink(kInk, W);
        s.Circle(50, 50, 38);
        s.Line(32, 50, 68, 50);
        s.Line(50, 32, 50, 68);
      }},
-    {"病院", [](TSketch& s) {
+    {"病院",
+     [](TSketch& s) {
        s.Ink(kInk, W);
        s.Circle(50, 50, 38);
        s.Paint(kInk);
@@ -192,35 +203,41 @@ const TEntry kSymbols[] = {
        s.Box(12, 42, 76, 16);
      }},
     {"小・中学校", [](TSketch& s) { s.Text(QStringLiteral("文"), QRectF(14, 14, 72, 72), kInk); }},
-    {"高等学校", [](TSketch& s) {
+    {"高等学校",
+     [](TSketch& s) {
        s.Ink(kInk, W);
        s.Circle(50, 50, 40);
        s.Text(QStringLiteral("文"), QRectF(28, 28, 44, 44), kInk);
      }},
-    {"大学", [](TSketch& s) {
+    {"大学",
+     [](TSketch& s) {
        s.Text(QStringLiteral("文"), QRectF(20, 8, 60, 58), kInk);
        s.Text(QStringLiteral("（大）"), QRectF(18, 70, 64, 22), kInk);
      }},
-    {"図書館", [](TSketch& s) {
+    {"図書館",
+     [](TSketch& s) {
        s.Ink(kInk, T + 1);
        s.Poly({{50, 28}, {14, 20}, {14, 74}, {50, 82}});
        s.Poly({{50, 28}, {86, 20}, {86, 74}, {50, 82}});
      }},
-    {"博物館・美術館", [](TSketch& s) {
+    {"博物館・美術館",
+     [](TSketch& s) {
        s.Ink(kInk, T + 1);
        s.Poly({{12, 38}, {50, 14}, {88, 38}});
        for (double x : {26.0, 42.0, 58.0, 74.0}) s.Line(x, 46, x, 76);
        s.Ink(kInk, W);
        s.Line(12, 85, 88, 85);
      }},
-    {"神社", [](TSketch& s) {
+    {"神社",
+     [](TSketch& s) {
        s.Ink(kInk, W);
        s.Lines({{12, 20}, {50, 26}, {88, 20}});
        s.Line(22, 40, 78, 40);
        s.Line(32, 24, 30, 88);
        s.Line(68, 24, 70, 88);
      }},
-    {"寺院", [](TSketch& s) {
+    {"寺院",
+     [](TSketch& s) {
        s.Ink(kInk, W);
        s.Line(50, 20, 50, 80);
        s.Line(20, 50, 80, 50);
@@ -229,7 +246,8 @@ const TEntry kSymbols[] = {
        s.Line(50, 80, 78, 80);
        s.Line(20, 50, 20, 78);
      }},
-    {"老人ホーム", [](TSketch& s) {
+    {"老人ホーム",
+     [](TSketch& s) {
        s.Ink(kInk, T + 1);
        s.Lines({{12, 46}, {50, 14}, {88, 46}});
        s.Lines({{24, 40}, {24, 86}, {76, 86}, {76, 40}});
@@ -238,12 +256,14 @@ const TEntry kSymbols[] = {
        s.Arc(46, 52, 8, 0, 180);
      }},
     {"工場", [](TSketch& s) { s.Gear(50, 50, 24); }},
-    {"発電所・変電所", [](TSketch& s) {
+    {"発電所・変電所",
+     [](TSketch& s) {
        s.Gear(50, 50, 24);
        s.Paint(kInk);
        s.Poly({{55, 32}, {38, 54}, {49, 54}, {45, 70}, {62, 46}, {51, 46}});
      }},
-    {"灯台", [](TSketch& s) {
+    {"灯台",
+     [](TSketch& s) {
        s.Paint(kInk);
        s.Circle(50, 50, 13);
        s.Ink(kInk, T + 1);
@@ -252,24 +272,28 @@ const TEntry kSymbols[] = {
          s.Line(50 + 23 * std::cos(a), 50 + 23 * std::sin(a), 50 + 40 * std::cos(a), 50 + 40 * std::sin(a));
        }
      }},
-    {"温泉", [](TSketch& s) {
+    {"温泉",
+     [](TSketch& s) {
        s.Ink(kInk, W);
        s.P.drawArc(QRectF(16, 38, 68, 46), 180 * 16, 180 * 16);
        s.Ink(kInk, T + 1);
        for (double x : {34.0, 50.0, 66.0}) s.Wave(x, 52, 14, 7);
      }},
-    {"城跡", [](TSketch& s) {
+    {"城跡",
+     [](TSketch& s) {
        s.Ink(kInk, W);
        s.Poly({{18, 82}, {18, 50}, {34, 50}, {34, 22}, {66, 22}, {66, 50}, {82, 50}, {82, 82}});
      }},
-    {"史跡・名勝・天然記念物", [](TSketch& s) {
+    {"史跡・名勝・天然記念物",
+     [](TSketch& s) {
        s.Paint(kInk);
        s.Circle(50, 28, 10);
        s.Circle(28, 68, 10);
        s.Circle(72, 68, 10);
      }},
     {"記念碑", [](TSketch& s) { s.Monument(); }},
-    {"煙突", [](TSketch& s) {
+    {"煙突",
+     [](TSketch& s) {
        s.Paint(kInk);
        s.Poly({{40, 88}, {45, 34}, {55, 34}, {60, 88}});
        s.Ink(kInk, T + 1);
@@ -277,7 +301,8 @@ const TEntry kSymbols[] = {
        smoke.cubicTo(60, 10, 72, 26, 84, 12);
        s.P.drawPath(smoke);
      }},
-    {"電波塔", [](TSketch& s) {
+    {"電波塔",
+     [](TSketch& s) {
        s.Ink(kInk, T + 1);
        s.Line(50, 38, 50, 88);
        s.Line(50, 50, 34, 88);
@@ -290,7 +315,8 @@ const TEntry kSymbols[] = {
        s.Arc(50, 30, 31, 135, 90);
        s.Arc(50, 30, 31, -45, 90);
      }},
-    {"風車", [](TSketch& s) {
+    {"風車",
+     [](TSketch& s) {
        s.Ink(kInk, W);
        s.Line(50, 42, 50, 88);
        s.Line(36, 88, 64, 88);
@@ -300,46 +326,54 @@ const TEntry kSymbols[] = {
          s.Line(50, 40, 50 + 32 * std::cos(a), 40 + 32 * std::sin(a));
        }
      }},
-    {"三角点", [](TSketch& s) {
+    {"三角点",
+     [](TSketch& s) {
        s.Ink(kInk, T + 1);
        s.Poly({{50, 14}, {88, 80}, {12, 80}});
        s.Paint(kInk);
        s.Circle(50, 58, 8);
      }},
-    {"田", [](TSketch& s) {
+    {"田",
+     [](TSketch& s) {
        s.Ink(kInk, 10);
        s.Line(38, 24, 38, 76);
        s.Line(62, 24, 62, 76);
      }},
-    {"畑", [](TSketch& s) {
+    {"畑",
+     [](TSketch& s) {
        s.Ink(kInk, W);
        QPainterPath v(QPointF(22, 22));
        v.cubicTo(26, 56, 40, 72, 50, 80);
        v.cubicTo(60, 72, 74, 56, 78, 22);
        s.P.drawPath(v);
      }},
-    {"果樹園", [](TSketch& s) {
+    {"果樹園",
+     [](TSketch& s) {
        s.Ink(kInk, W);
        s.Circle(50, 60, 24);
        s.Line(50, 36, 60, 14);
      }},
-    {"茶畑", [](TSketch& s) {
+    {"茶畑",
+     [](TSketch& s) {
        s.Ink(kInk, T + 1);
        s.Circle(50, 30, 13);
        s.Circle(28, 68, 13);
        s.Circle(72, 68, 13);
      }},
-    {"広葉樹林", [](TSketch& s) {
+    {"広葉樹林",
+     [](TSketch& s) {
        s.Ink(kInk, W);
        s.Circle(50, 40, 26);
        s.Line(50, 66, 50, 90);
      }},
-    {"針葉樹林", [](TSketch& s) {
+    {"針葉樹林",
+     [](TSketch& s) {
        s.Ink(kInk, W);
        s.Lines({{22, 62}, {50, 12}, {78, 62}});
        s.Line(50, 12, 50, 90);
      }},
-    {"竹林", [](TSketch& s) {
+    {"竹林",
+     [](TSketch& s) {
        s.Ink(kInk, W);
        s.Line(50, 10, 50, 90);
        s.Ink(kInk, T + 1);
@@ -348,14 +382,16 @@ const TEntry kSymbols[] = {
        s.Line(50, 36, 80, 20);
        s.Line(50, 62, 20, 46);
      }},
-    {"荒地", [](TSketch& s) {
+    {"荒地",
+     [](TSketch& s) {
        s.Ink(kInk, T + 1);
        s.Line(50, 80, 50, 24);
        s.Line(40, 80, 24, 42);
        s.Line(60, 80, 76, 42);
        s.Line(20, 84, 80, 84);
      }},
-    {"港湾", [](TSketch& s) {
+    {"港湾",
+     [](TSketch& s) {
        s.Ink(kInk, T + 1);
        s.Circle(50, 18, 8);
        s.Ink(kInk, W);
@@ -363,37 +399,43 @@ const TEntry kSymbols[] = {
        s.Line(32, 38, 68, 38);
        s.Arc(50, 56, 30, 200, 140);
      }},
-    {"漁港", [](TSketch& s) {
+    {"漁港",
+     [](TSketch& s) {
        s.Paint(kInk);
        s.P.drawEllipse(QRectF(12, 34, 60, 32));
        s.Poly({{64, 50}, {90, 30}, {90, 70}});
        s.Paint(kWhite);
        s.Circle(26, 46, 4);
      }},
-    {"空港", [](TSketch& s) {
+    {"空港",
+     [](TSketch& s) {
        s.Ink(kInk, 11);
        s.Line(50, 12, 50, 84);
        s.Paint(kInk);
        s.Poly({{50, 36}, {90, 58}, {90, 66}, {50, 54}, {10, 66}, {10, 58}});
        s.Poly({{50, 74}, {68, 88}, {32, 88}});
      }},
-    {"墓地", [](TSketch& s) {
+    {"墓地",
+     [](TSketch& s) {
        s.Ink(kInk, W);
        s.Line(50, 22, 50, 78);
        s.Line(26, 78, 74, 78);
      }},
-    {"水準点", [](TSketch& s) {
+    {"水準点",
+     [](TSketch& s) {
        s.Ink(kInk, T + 1);
        s.Box(24, 24, 52, 52);
        s.Paint(kInk);
        s.Circle(50, 50, 8);
      }},
-    {"自然災害伝承碑", [](TSketch& s) {
+    {"自然災害伝承碑",
+     [](TSketch& s) {
        s.Monument();
        s.Ink(kInk, T);
        s.Line(50, 36, 50, 76);
      }},
-    {"高塔", [](TSketch& s) {
+    {"高塔",
+     [](TSketch& s) {
        s.Ink(kInk, T + 1);
        s.Line(28, 88, 45, 14);
        s.Line(72, 88, 55, 14);
@@ -404,14 +446,16 @@ const TEntry kSymbols[] = {
      }},
 
     // --- guide map pictograms ---
-    {"コンビニ", [](TSketch& s) {
+    {"コンビニ",
+     [](TSketch& s) {
        s.Ink(kInk, T + 1);
        s.Box(18, 40, 64, 46);
        s.Paint(kOrange);
        s.Poly({{12, 18}, {88, 18}, {88, 40}, {12, 40}});
        s.Text(QStringLiteral("24"), QRectF(30, 50, 40, 28), kGreen);
      }},
-    {"スーパー", [](TSketch& s) {
+    {"スーパー",
+     [](TSketch& s) {
        s.Ink(kGreen, T + 1);
        s.Lines({{8, 16}, {20, 22}, {28, 62}, {78, 62}});
        s.Poly({{20, 22}, {86, 28}, {78, 52}, {25, 52}});
@@ -419,7 +463,8 @@ const TEntry kSymbols[] = {
        s.Circle(34, 78, 8);
        s.Circle(72, 78, 8);
      }},
-    {"ガソリンスタンド", [](TSketch& s) {
+    {"ガソリンスタンド",
+     [](TSketch& s) {
        s.Paint(kRed);
        s.Box(20, 16, 40, 70, 4);
        s.Paint(kWhite);
@@ -429,12 +474,14 @@ const TEntry kSymbols[] = {
        s.Ink(kInk, W);
        s.Line(14, 88, 66, 88);
      }},
-    {"駐車場", [](TSketch& s) {
+    {"駐車場",
+     [](TSketch& s) {
        s.Paint(kBlue);
        s.Box(10, 10, 80, 80, 10);
        s.Text(QStringLiteral("P"), QRectF(26, 20, 48, 60), kWhite);
      }},
-    {"バス停", [](TSketch& s) {
+    {"バス停",
+     [](TSketch& s) {
        s.Paint(kInk);
        s.Box(28, 70, 10, 14);
        s.Box(62, 70, 10, 14);
@@ -445,7 +492,8 @@ const TEntry kSymbols[] = {
        s.Circle(32, 60, 5);
        s.Circle(68, 60, 5);
      }},
-    {"タクシー乗り場", [](TSketch& s) {
+    {"タクシー乗り場",
+     [](TSketch& s) {
        s.Paint(kInk);
        s.Box(42, 16, 18, 10);
        s.Paint(kYellow);
@@ -454,7 +502,8 @@ const TEntry kSymbols[] = {
        s.Circle(28, 68, 10);
        s.Circle(72, 68, 10);
      }},
-    {"駐輪場", [](TSketch& s) {
+    {"駐輪場",
+     [](TSketch& s) {
        s.Ink(kBlue, T + 1);
        s.Circle(26, 64, 17);
        s.Circle(74, 64, 17);
@@ -464,7 +513,8 @@ const TEntry kSymbols[] = {
        s.Line(36, 32, 48, 32);
        s.Lines({{66, 40}, {62, 26}, {72, 26}});
      }},
-    {"公衆トイレ", [](TSketch& s) {
+    {"公衆トイレ",
+     [](TSketch& s) {
        s.Paint(kBlue);
        s.Circle(28, 20, 9);
        s.Box(18, 32, 20, 32, 3);
@@ -480,7 +530,8 @@ const TEntry kSymbols[] = {
        s.Ink(kGrey, T);
        s.Line(50, 12, 50, 90);
      }},
-    {"公園", [](TSketch& s) {
+    {"公園",
+     [](TSketch& s) {
        s.Paint(kBrown);
        s.Box(44, 56, 12, 30);
        s.Paint(kGreen);
@@ -488,7 +539,8 @@ const TEntry kSymbols[] = {
        s.Ink(kGreen, T + 1);
        s.Line(14, 88, 86, 88);
      }},
-    {"薬局", [](TSketch& s) {
+    {"薬局",
+     [](TSketch& s) {
        s.P.save();
        s.P.translate(50, 50);
        s.P.rotate(-45);
@@ -502,7 +554,8 @@ const TEntry kSymbols[] = {
        s.Line(0, -15, 0, 15);
        s.P.restore();
      }},
-    {"レストラン", [](TSketch& s) {
+    {"レストラン",
+     [](TSketch& s) {
        s.Ink(kInk, T);
        for (double x : {22.0, 32.0, 42.0}) s.Line(x, 12, x, 34);
        QPainterPath base(QPointF(22, 34));
@@ -515,7 +568,8 @@ const TEntry kSymbols[] = {
        s.Ink(kInk, W);
        s.Line(70, 50, 70, 88);
      }},
-    {"喫茶店", [](TSketch& s) {
+    {"喫茶店",
+     [](TSketch& s) {
        s.Paint(kBrown);
        s.Poly({{20, 40}, {74, 40}, {66, 80}, {28, 80}});
        s.Ink(kBrown, T + 1);
@@ -526,12 +580,14 @@ const TEntry kSymbols[] = {
        s.Wave(38, 32, 10, 5);
        s.Wave(56, 32, 10, 5);
      }},
-    {"銀行", [](TSketch& s) {
+    {"銀行",
+     [](TSketch& s) {
        s.Paint(kYellow);
        s.Circle(50, 50, 40);
        s.Text(QStringLiteral("¥"), QRectF(30, 24, 40, 52), kInk);
      }},
-    {"ホテル", [](TSketch& s) {
+    {"ホテル",
+     [](TSketch& s) {
        s.Ink(kInk, W);
        s.Line(14, 26, 14, 82);
        s.Lines({{14, 68}, {86, 68}, {86, 82}});
@@ -540,7 +596,8 @@ const TEntry kSymbols[] = {
        s.Paint(kBlue);
        s.Box(42, 44, 44, 22, 5);
      }},
-    {"住宅", [](TSketch& s) {
+    {"住宅",
+     [](TSketch& s) {
        s.Paint(kRed);
        s.Poly({{8, 48}, {50, 12}, {92, 48}});
        s.Ink(kInk, T + 1);
@@ -548,14 +605,16 @@ const TEntry kSymbols[] = {
        s.Paint(kInk);
        s.Box(43, 62, 14, 24);
      }},
-    {"アパート・マンション", [](TSketch& s) {
+    {"アパート・マンション",
+     [](TSketch& s) {
        s.Ink(kInk, T + 1);
        s.Box(22, 10, 56, 78);
        s.Paint(kBlue);
        for (int row = 0; row < 4; ++row)
          for (int col = 0; col < 3; ++col) s.Box(29 + col * 16, 17 + row * 17, 10, 10);
      }},
-    {"現在地", [](TSketch& s) {
+    {"現在地",
+     [](TSketch& s) {
        s.Paint(kRed);
        s.Circle(50, 28, 22);
        s.Poly({{31, 40}, {69, 40}, {50, 70}});
@@ -563,14 +622,16 @@ const TEntry kSymbols[] = {
        s.Circle(50, 28, 8);
        s.Text(QStringLiteral("現在地"), QRectF(8, 74, 84, 22), kRed);
      }},
-    {"目的地", [](TSketch& s) {
+    {"目的地",
+     [](TSketch& s) {
        s.Ink(kInk, W);
        s.Line(28, 12, 28, 84);
        s.Line(16, 88, 40, 88);
        s.Paint(kRed);
        s.Poly({{30, 12}, {84, 28}, {30, 46}});
      }},
-    {"方位（北）", [](TSketch& s) {
+    {"方位（北）",
+     [](TSketch& s) {
        s.Text(QStringLiteral("N"), QRectF(36, 2, 28, 24), kInk);
        s.Paint(kInk);
        s.Poly({{50, 30}, {50, 76}, {30, 92}});
@@ -581,7 +642,8 @@ const TEntry kSymbols[] = {
     {"矢印（右）", [](TSketch& s) { s.Arrow(90, kRed); }},
     {"矢印（下）", [](TSketch& s) { s.Arrow(180, kRed); }},
     {"矢印（左）", [](TSketch& s) { s.Arrow(270, kRed); }},
-    {"踏切", [](TSketch& s) {
+    {"踏切",
+     [](TSketch& s) {
        s.Ink(kInk, W);
        s.Line(50, 40, 50, 90);
        s.Ink(kYellow, 16);
@@ -593,7 +655,8 @@ const TEntry kSymbols[] = {
        s.Line(14, 16, 86, 64);
        s.Line(86, 16, 14, 64);
      }},
-    {"歩道橋", [](TSketch& s) {
+    {"歩道橋",
+     [](TSketch& s) {
        s.Ink(kBlue, W);
        s.Line(30, 36, 70, 36);
        s.Lines({{8, 76}, {8, 68}, {15, 68}, {15, 60}, {22, 60}, {22, 52}, {30, 52}, {30, 36}});
@@ -601,18 +664,30 @@ const TEntry kSymbols[] = {
        s.Ink(kGrey, T);
        s.Line(8, 88, 92, 88);
      }},
-    {"横断歩道", [](TSketch& s) {
+    {"横断歩道",
+     [](TSketch& s) {
        s.Paint(kInk);
        for (double x : {12.0, 29.0, 46.0, 63.0, 80.0}) s.Box(x, 26, 9, 48);
        s.Ink(kGrey, T);
        s.Line(6, 18, 94, 18);
        s.Line(6, 82, 94, 82);
      }},
-    {"階段", [](TSketch& s) {
+    {"階段",
+     [](TSketch& s) {
        s.Paint(kGrey);
-       s.Poly({{12, 88}, {12, 72}, {31, 72}, {31, 54}, {50, 54}, {50, 36}, {69, 36}, {69, 18}, {88, 18}, {88, 88}});
+       s.Poly({{12, 88},
+               {12, 72},
+               {31, 72},
+               {31, 54},
+               {50, 54},
+               {50, 36},
+               {69, 36},
+               {69, 18},
+               {88, 18},
+               {88, 88}});
      }},
-    {"入口", [](TSketch& s) {
+    {"入口",
+     [](TSketch& s) {
        s.Ink(kInk, T + 1);
        s.Box(52, 12, 34, 76);
        s.Ink(kGreen, W);
@@ -620,12 +695,14 @@ const TEntry kSymbols[] = {
        s.Paint(kGreen);
        s.Poly({{48, 50}, {32, 36}, {32, 64}});
      }},
-    {"案内所", [](TSketch& s) {
+    {"案内所",
+     [](TSketch& s) {
        s.Paint(kBlue);
        s.Circle(50, 50, 40);
        s.Text(QStringLiteral("i"), QRectF(36, 20, 28, 60), kWhite);
      }},
-    {"電話", [](TSketch& s) {
+    {"電話",
+     [](TSketch& s) {
        s.Ink(kGreen, 12);
        s.Arc(50, 52, 34, 25, 130);
        s.Paint(kGreen);
@@ -635,7 +712,8 @@ const TEntry kSymbols[] = {
        s.Paint(kWhite);
        s.Circle(50, 74, 8);
      }},
-    {"AED", [](TSketch& s) {
+    {"AED",
+     [](TSketch& s) {
        s.Text(QStringLiteral("AED"), QRectF(20, 2, 60, 20), kGreen);
        QPainterPath heart(QPointF(50, 42));
        heart.cubicTo(50, 22, 14, 22, 14, 46);
@@ -646,7 +724,8 @@ const TEntry kSymbols[] = {
        s.Paint(kWhite);
        s.Poly({{55, 36}, {38, 60}, {49, 60}, {45, 78}, {63, 52}, {52, 52}});
      }},
-    {"駅", [](TSketch& s) {
+    {"駅",
+     [](TSketch& s) {
        s.Paint(kBlue);
        s.Box(24, 8, 52, 64, 10);
        s.Paint(kWhite);
@@ -657,7 +736,8 @@ const TEntry kSymbols[] = {
        s.Line(34, 76, 22, 92);
        s.Line(66, 76, 78, 92);
      }},
-    {"車椅子", [](TSketch& s) {
+    {"車椅子",
+     [](TSketch& s) {
        s.Paint(kBlue);
        s.Box(8, 8, 84, 84, 8);
        s.Paint(kWhite);
@@ -668,14 +748,16 @@ const TEntry kSymbols[] = {
        s.Ink(kWhite, T + 1);
        s.Arc(46, 64, 20, 110, 240);
      }},
-    {"エレベーター", [](TSketch& s) {
+    {"エレベーター",
+     [](TSketch& s) {
        s.Ink(kInk, T + 1);
        s.Box(18, 10, 64, 80);
        s.Paint(kInk);
        s.Poly({{50, 20}, {66, 42}, {34, 42}});
        s.Poly({{50, 80}, {66, 58}, {34, 58}});
      }},
-    {"避難場所", [](TSketch& s) {
+    {"避難場所",
+     [](TSketch& s) {
        s.Paint(kGreen);
        s.Box(8, 8, 84, 84, 8);
        s.Paint(kWhite);

@@ -41,8 +41,8 @@ QString Combine(const QString& dir, const QString& relative) {
 QString JapaneseFontFamily() { return ChosenFamily(); }
 
 void InstallFontSubstitutes() {
-  const QStringList preferred = {"IPAGothic", "IPAゴシック", "IPAPGothic", "Noto Sans CJK JP",
-                                 "Noto Sans JP", "TakaoGothic", "VL Gothic", "Yu Gothic UI",
+  const QStringList preferred = {"IPAGothic",    "IPAゴシック", "IPAPGothic", "Noto Sans CJK JP",
+                                 "Noto Sans JP", "TakaoGothic", "VL Gothic",  "Yu Gothic UI",
                                  "MS UI Gothic", "Meiryo"};
   const QStringList families = QFontDatabase::families();
   QString chosen;

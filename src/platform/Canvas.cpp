@@ -183,7 +183,8 @@ void TCanvas::StretchDraw(const QRectF& target, const TBitmap& bitmap) {
 const TCanvas::TFontCache& TCanvas::ApplyFont() {
   TFontCache& c = *FFont;
   const int size = std::clamp(Font.Size, 1, MaxFontSize);
-  if (!c.Valid || c.Name != Font.Name || c.Size != size || c.Style != Font.Style || c.Spacing != LetterSpacing) {
+  if (!c.Valid || c.Name != Font.Name || c.Size != size || c.Style != Font.Style ||
+      c.Spacing != LetterSpacing) {
     QFont f(Font.Name);
     f.setPointSize(size);
     f.setBold(Font.Style & fsBold);

@@ -38,10 +38,10 @@ constexpr int MaxFontSize = 3000;
 
 struct TFont {
   QString Name = QStringLiteral("MS UI Gothic");
-  int Size = 10;              // points
+  int Size = 10;  // points
   TFontStyles Style = 0;
   TColor Color = clBlack;
-  int Orientation = 0;        // tenths of a degree, counterclockwise on screen
+  int Orientation = 0;  // tenths of a degree, counterclockwise on screen
 };
 
 class TCanvas {

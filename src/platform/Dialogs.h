@@ -53,8 +53,7 @@ class TQtDialogs : public TDialogs {
   bool ChooseColor(QWidget* owner, TColor& color) override;
   bool ChooseFont(QWidget* owner, TFontChoice& font) override;
   bool OpenFile(QWidget* owner, const QString& filter, QString& fileName) override;
-  bool SaveFile(QWidget* owner, const QString& filter, const QString& defaultExt,
-                QString& fileName) override;
+  bool SaveFile(QWidget* owner, const QString& filter, const QString& defaultExt, QString& fileName) override;
   QStringList PrinterNames() override;
   bool Print(QWidget* owner, int& printerIndex) override;
   void Information(QWidget* owner, const QString& text) override;
@@ -89,8 +88,7 @@ class TScriptedDialogs : public TDialogs {
   bool ChooseColor(QWidget* owner, TColor& color) override;
   bool ChooseFont(QWidget* owner, TFontChoice& font) override;
   bool OpenFile(QWidget* owner, const QString& filter, QString& fileName) override;
-  bool SaveFile(QWidget* owner, const QString& filter, const QString& defaultExt,
-                QString& fileName) override;
+  bool SaveFile(QWidget* owner, const QString& filter, const QString& defaultExt, QString& fileName) override;
   QStringList PrinterNames() override { return Printers; }
   bool Print(QWidget* owner, int& printerIndex) override;
   void Information(QWidget* owner, const QString& text) override;

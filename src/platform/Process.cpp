@@ -21,9 +21,10 @@ namespace {
 QString SystemMessage(DWORD code) {
   wchar_t* buffer = nullptr;
   const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-      0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
-  QString text = n ? QString::fromWCharArray(buffer, int(n)).trimmed() : QStringLiteral("Windows error %1").arg(code);
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+  QString text =
+      n ? QString::fromWCharArray(buffer, int(n)).trimmed() : QStringLiteral("Windows error %1").arg(code);
   if (buffer) LocalFree(buffer);
   return text;
 }

@@ -105,7 +105,8 @@ void TFormMain::PrintMapClick() {
   try {
     TTempFiles files;
     const TBitmap image = RenderMapBitmap();  // always 24-bit
-    if (image.Width() < 1 || image.Height() < 1) throw TPrintFailure{QStringLiteral("印刷画像のサイズが無効です。")};
+    if (image.Width() < 1 || image.Height() < 1)
+      throw TPrintFailure{QStringLiteral("印刷画像のサイズが無効です。")};
     const QStringList printers = Dialogs().PrinterNames();
     if (printerIndex < 0 || printerIndex >= printers.size())
       throw TPrintFailure{QStringLiteral("印刷先プリンターを取得できません。")};
@@ -140,7 +141,8 @@ void TFormMain::PrintMapClick() {
     if (!run.Started || !run.Finished) throw TPrintFailure{run.Error};
     if (run.ExitCode != 0) {
       if (PathTaken(errorPath)) throw TPrintFailure{ReadErrorText(errorPath)};
-      throw TPrintFailure{QStringLiteral("印刷補助プログラムが終了コード%1で失敗しました。").arg(run.ExitCode)};
+      throw TPrintFailure{
+          QStringLiteral("印刷補助プログラムが終了コード%1で失敗しました。").arg(run.ExitCode)};
     }
     return;
   } catch (const TPrintFailure& e) {

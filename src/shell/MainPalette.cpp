@@ -24,8 +24,8 @@ int RowsOnPage(int rows, int page) { return std::min(RowsPerPage, rows - page * 
 
 struct TPaletteCell {
   int Column = 0;
-  int Row = 0;      // row within the page
-  QRect Source;     // the cell in the shown picture
+  int Row = 0;   // row within the page
+  QRect Source;  // the cell in the shown picture
 };
 
 // The cell under the control point (x, y) of a palette control of size
@@ -118,7 +118,8 @@ void TFormMain::PaletteMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, 
 
 QString TFormMain::PaletteHint(int x, int y) const {
   TPaletteCell cell;
-  if (!CellAt(FPalette->Picture(), FPalette->size(), FPaletteRows, FPalettePage, x, y, cell)) return QString();
+  if (!CellAt(FPalette->Picture(), FPalette->size(), FPaletteRows, FPalettePage, x, y, cell))
+    return QString();
   const int number = (FPalettePage * RowsPerPage + cell.Row) * SymbolSheet::Columns + cell.Column + 1;
   // The names belong to the sheet we ship; another sheet gets its numbers.
   if (FPaletteRows == SymbolCatalog::SheetRows) {

@@ -15,12 +15,24 @@ void TFormMain::RadioClick(QObject* sender) {
   const int tag = radio->Tag();
   if (tag >= 1 && tag <= 14) DrawingSettings.IsFilled = false;
   switch (tag) {
-    case 1: DrawingSettings.LineType = LineTypes::Plain; break;
-    case 2: DrawingSettings.LineType = LineTypes::PrivateRailway; break;
-    case 3: DrawingSettings.LineType = LineTypes::NationalRailway; break;
-    case 4: DrawingSettings.LineType = LineTypes::Station; break;
-    case 5: DrawingSettings.LineType = LineTypes::Road; break;
-    case 6: DrawingSettings.LineType = LineTypes::River; break;
+    case 1:
+      DrawingSettings.LineType = LineTypes::Plain;
+      break;
+    case 2:
+      DrawingSettings.LineType = LineTypes::PrivateRailway;
+      break;
+    case 3:
+      DrawingSettings.LineType = LineTypes::NationalRailway;
+      break;
+    case 4:
+      DrawingSettings.LineType = LineTypes::Station;
+      break;
+    case 5:
+      DrawingSettings.LineType = LineTypes::Road;
+      break;
+    case 6:
+      DrawingSettings.LineType = LineTypes::River;
+      break;
     case 7:
       DrawingSettings.LineType = LineTypes::Text;
       DrawingSettings.IsVertical = false;
@@ -29,14 +41,30 @@ void TFormMain::RadioClick(QObject* sender) {
       DrawingSettings.LineType = LineTypes::Text;
       DrawingSettings.IsVertical = true;
       break;
-    case 9: DrawingSettings.LineType = LineTypes::Signal; break;
-    case 10: DrawingSettings.LineType = LineTypes::Bridge; break;
-    case 11: DrawingSettings.DrawMode = DrawModes::Straight; break;
-    case 12: DrawingSettings.DrawMode = DrawModes::Freehand; break;
-    case 13: DrawingSettings.DrawMode = DrawModes::Circle; break;
-    case 14: DrawingSettings.DrawMode = DrawModes::Rectangle; break;
-    case 21: DrawingSettings.IsTransparent = true; break;
-    case 22: DrawingSettings.IsTransparent = false; break;
+    case 9:
+      DrawingSettings.LineType = LineTypes::Signal;
+      break;
+    case 10:
+      DrawingSettings.LineType = LineTypes::Bridge;
+      break;
+    case 11:
+      DrawingSettings.DrawMode = DrawModes::Straight;
+      break;
+    case 12:
+      DrawingSettings.DrawMode = DrawModes::Freehand;
+      break;
+    case 13:
+      DrawingSettings.DrawMode = DrawModes::Circle;
+      break;
+    case 14:
+      DrawingSettings.DrawMode = DrawModes::Rectangle;
+      break;
+    case 21:
+      DrawingSettings.IsTransparent = true;
+      break;
+    case 22:
+      DrawingSettings.IsTransparent = false;
+      break;
     case 31:
       FLineWidth->setValue(10);
       DrawingSettings.LineWidth = 10.0f;
@@ -45,7 +73,8 @@ void TFormMain::RadioClick(QObject* sender) {
       FLineWidth->setValue(15);
       DrawingSettings.LineWidth = 15.0f;
       break;
-    default: break;
+    default:
+      break;
   }
   if (FMapForm && FMapForm->isVisible() && (tag == 7 || tag == 8)) FMapForm->ApplyTextSettings();
 }

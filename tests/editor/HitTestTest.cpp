@@ -20,7 +20,6 @@ struct PointCase {
 
 std::string CaseName(const PointCase& c) { return c.name; }
 
-
 TMapLine* AddShape(TMapData& d, const QString& mode, std::initializer_list<TPoint> pts) {
   TMapLine* l = MakeLine(QStringLiteral("実線"), pts);
   l->DrawMode = mode;
@@ -33,11 +32,11 @@ TMapLine* AddShape(TMapData& d, const QString& mode, std::initializer_list<TPoin
 // --- DistanceToSegment ---
 
 TEST(DistanceToSegment, MeasuresToTheNearestPointOfTheSegment) {
-  EXPECT_DOUBLE_EQ(DistanceToSegment({5, 4}, {0, 0}, {10, 0}), 4.0);      // beside the middle
-  EXPECT_DOUBLE_EQ(DistanceToSegment({-3, 4}, {0, 0}, {10, 0}), 5.0);     // before A: to A
-  EXPECT_DOUBLE_EQ(DistanceToSegment({13, -4}, {0, 0}, {10, 0}), 5.0);    // beyond B: to B
+  EXPECT_DOUBLE_EQ(DistanceToSegment({5, 4}, {0, 0}, {10, 0}), 4.0);    // beside the middle
+  EXPECT_DOUBLE_EQ(DistanceToSegment({-3, 4}, {0, 0}, {10, 0}), 5.0);   // before A: to A
+  EXPECT_DOUBLE_EQ(DistanceToSegment({13, -4}, {0, 0}, {10, 0}), 5.0);  // beyond B: to B
   EXPECT_DOUBLE_EQ(DistanceToSegment({0, 10}, {0, 0}, {10, 10}), std::sqrt(50.0));
-  EXPECT_DOUBLE_EQ(DistanceToSegment({3, 4}, {0, 0}, {0, 0}), 5.0);       // a segment of one point
+  EXPECT_DOUBLE_EQ(DistanceToSegment({3, 4}, {0, 0}, {0, 0}), 5.0);  // a segment of one point
 }
 
 TEST(DistanceToSegment, StaysExactAcrossTheWholeCoordinateRange) {
@@ -56,17 +55,18 @@ class FindTextAtTest : public ::testing::TestWithParam<PointCase> {};
 TEST_P(FindTextAtTest, SquareAroundTheLocation) {
   TFormMap form;
   TMapData& d = TFormMapTest::Data(form);
-  AddText(d, {100, 100}, QString());                      // half side 30
+  AddText(d, {100, 100}, QString());                       // half side 30
   AddText(d, {1000, 1000}, QStringLiteral("あいうえお"));  // 5 x 16 = half side 80
   EXPECT_EQ(form.FindTextAt(GetParam().p) != nullptr, GetParam().hit);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Boundaries, FindTextAtTest,
-    ::testing::Values(PointCase{"EmptyRight29", {129, 100}, true}, PointCase{"EmptyRight30", {130, 100}, false},
-                      PointCase{"EmptyLeft29", {71, 100}, true}, PointCase{"EmptyLeft30", {70, 100}, false},
-                      PointCase{"EmptyDown29", {100, 129}, true}, PointCase{"EmptyUp30", {100, 70}, false},
-                      PointCase{"EmptyCorner29", {129, 71}, true}, PointCase{"EmptyCornerOut", {129, 130}, false},
+    ::testing::Values(PointCase{"EmptyRight29", {129, 100}, true},
+                      PointCase{"EmptyRight30", {130, 100}, false}, PointCase{"EmptyLeft29", {71, 100}, true},
+                      PointCase{"EmptyLeft30", {70, 100}, false}, PointCase{"EmptyDown29", {100, 129}, true},
+                      PointCase{"EmptyUp30", {100, 70}, false}, PointCase{"EmptyCorner29", {129, 71}, true},
+                      PointCase{"EmptyCornerOut", {129, 130}, false},
                       PointCase{"FiveCharsCorner79", {1079, 921}, true},
                       PointCase{"FiveCharsRight80", {1080, 1000}, false},
                       PointCase{"FiveCharsDown80", {1000, 1080}, false}),
@@ -229,7 +229,8 @@ TEST(FindClosedShapeAt, NestedShapesGiveTheLastAddedContainingThePoint) {
   TFormMap form;
   TMapData& d = TFormMapTest::Data(form);
   TMapLine* outer = AddShape(d, QStringLiteral("矩形"), {{0, 0}, {200, 0}, {200, 200}, {0, 200}, {0, 0}});
-  TMapLine* inner = AddShape(d, QStringLiteral("矩形"), {{50, 50}, {150, 50}, {150, 150}, {50, 150}, {50, 50}});
+  TMapLine* inner =
+      AddShape(d, QStringLiteral("矩形"), {{50, 50}, {150, 50}, {150, 150}, {50, 150}, {50, 50}});
   EXPECT_EQ(form.FindClosedShapeAt({100, 100}), inner);
   EXPECT_EQ(form.FindClosedShapeAt({20, 20}), outer);
   // Added in the other order, the outer one covers the inner.

@@ -14,7 +14,8 @@ class LayerCacheTest : public MapWindowTest {
     MapWindowTest::SetUp();
     Form.resize(400, 300);
     TMapData doc;
-    TMapLine* filled = MakeLine(QStringLiteral("実線"), {{20, 20}, {120, 20}, {120, 120}, {20, 120}, {20, 20}}, 3);
+    TMapLine* filled =
+        MakeLine(QStringLiteral("実線"), {{20, 20}, {120, 20}, {120, 120}, {20, 120}, {20, 20}}, 3);
     filled->IsFilled = true;
     filled->FillColor = 0x00FFFF;
     doc.Lines.Add(filled);

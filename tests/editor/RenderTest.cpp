@@ -87,7 +87,8 @@ TEST(RenderTest, EmptyDocumentWhitensOnlyThePaintBox) {
 TEST(RenderTest, FillsLieUnderEveryStroke) {
   TMapData data;
   data.Lines.Add(MakeLine("実線", {{50, 150}, {350, 150}}, 4));
-  TMapLine* shape = data.Lines.Add(MakeLine("川", {{100, 100}, {300, 100}, {300, 200}, {100, 200}, {100, 100}}, 4));
+  TMapLine* shape =
+      data.Lines.Add(MakeLine("川", {{100, 100}, {300, 100}, {300, 200}, {100, 200}, {100, 100}}, 4));
   shape->IsFilled = true;
   shape->FillColor = Green;
   TMapLine* twoPoints = data.Lines.Add(MakeLine("実線", {{10, 10}, {380, 280}}, 1));
@@ -101,8 +102,18 @@ TEST(RenderTest, FillsLieUnderEveryStroke) {
 
 TEST(RenderTest, FillIsEvenOdd) {
   TMapData data;
-  TMapLine* l = data.Lines.Add(MakeLine("実線", {{50, 50}, {250, 50}, {250, 250}, {50, 250}, {50, 50},
-                                                  {100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 100}}, 1));
+  TMapLine* l = data.Lines.Add(MakeLine("実線",
+                                        {{50, 50},
+                                         {250, 50},
+                                         {250, 250},
+                                         {50, 250},
+                                         {50, 50},
+                                         {100, 100},
+                                         {200, 100},
+                                         {200, 200},
+                                         {100, 200},
+                                         {100, 100}},
+                                        1));
   l->IsFilled = true;
   l->FillColor = Green;
   QImage img = Render(data);
@@ -261,8 +272,8 @@ TEST(RenderTest, PlacedTextLayouts) {
     data.Texts.Add(MakeText(QStringLiteral("一一一一"), {200, 150}, k.angle, k.vertical));
     const QRect ink = Box(Render(data), Red);
     ASSERT_FALSE(ink.isEmpty()) << k.name;
-    EXPECT_TRUE(k.region.contains(ink)) << k.name << ": " << ink.x() << "," << ink.y() << " " << ink.width()
-                                        << "x" << ink.height();
+    EXPECT_TRUE(k.region.contains(ink))
+        << k.name << ": " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
     EXPECT_EQ(ink.height() > ink.width(), k.tall) << k.name;
   }
 }
@@ -362,7 +373,8 @@ TEST(RenderTest, HostileDocumentRendersWithinBudget) {
   const char* types[] = {"実線", "道路", "私鉄線", "国鉄線", "駅", "川", "橋", "信号機", "文字"};
   for (const char* type : types) {
     for (float w : {0.0f, 1e-30f, 1e-3f, 0.4f, 7e4f, 3e9f, huge, inf, -5.0f, nan}) {
-      TMapLine* l = data.Lines.Add(MakeLine(type, {{lo, lo}, {hi, hi}, {lo, hi}, {hi, lo}, {0, 0}, {400, 300}}, w));
+      TMapLine* l =
+          data.Lines.Add(MakeLine(type, {{lo, lo}, {hi, hi}, {lo, hi}, {hi, lo}, {0, 0}, {400, 300}}, w));
       l->Text = QStringLiteral("長い道");
       l->FontSize = w;
       l->IsFilled = true;

@@ -56,7 +56,8 @@ using Runs_t = std::vector<std::pair<TColor, int>>;
 
 TEST(StyleTest, RoadHasTwelvePixelCasingAroundTenPixelCore) {
   QImage img = RenderLine(MakeLine("道路", {{50, 100}, {350, 100}}));
-  EXPECT_EQ(Runs(img, 200, 80, 120), (Runs_t{{clWhite, 14}, {clBlack, 1}, {clWhite, 10}, {clBlack, 1}, {clWhite, 15}}));
+  EXPECT_EQ(Runs(img, 200, 80, 120),
+            (Runs_t{{clWhite, 14}, {clBlack, 1}, {clWhite, 10}, {clBlack, 1}, {clWhite, 15}}));
 }
 
 TEST(StyleTest, DiagonalRoadKeepsCasingOnBothSides) {
@@ -86,8 +87,8 @@ TEST(StyleTest, WhichStylesUseLineColour) {
   struct Case {
     const char* type;
     bool usesColour;
-  } cases[] = {{"実線", true},  {"未知の線", true}, {"私鉄線", true}, {"国鉄線", true}, {"道路", false},
-               {"駅", false},   {"川", false},      {"橋", false},    {"信号機", false}};
+  } cases[] = {{"実線", true}, {"未知の線", true}, {"私鉄線", true}, {"国鉄線", true}, {"道路", false},
+               {"駅", false},  {"川", false},      {"橋", false},    {"信号機", false}};
   for (const Case& k : cases) {
     TMapLine* line = MakeLine(k.type, {{50, 100}, {200, 100}, {300, 180}});
     line->LineColor = Green;
@@ -112,7 +113,8 @@ TEST(StyleTest, ZeroWidth) {
   QImage plain = RenderLine(MakeLine("実線", {{50, 100}, {350, 100}}, 0));
   EXPECT_EQ(Runs(plain, 200, 95, 105), (Runs_t{{clWhite, 5}, {clBlack, 1}, {clWhite, 5}}));
   QImage road = RenderLine(MakeLine("道路", {{50, 100}, {350, 100}}, 0));
-  EXPECT_EQ(Runs(road, 200, 95, 105), (Runs_t{{clWhite, 4}, {clBlack, 1}, {clWhite, 1}, {clBlack, 1}, {clWhite, 4}}));
+  EXPECT_EQ(Runs(road, 200, 95, 105),
+            (Runs_t{{clWhite, 4}, {clBlack, 1}, {clWhite, 1}, {clBlack, 1}, {clWhite, 4}}));
   for (const char* type : {"私鉄線", "国鉄線"}) {
     TMapLine* line = MakeLine(type, {{50, 100}, {350, 100}}, 0);
     line->LineColor = Red;
@@ -168,7 +170,8 @@ TEST(StyleTest, NationalRailwayWithDoubledFirstPointStartsAtSecondVertex) {
 
 TEST(StyleTest, StationHasEndBlocksAndLiesOnTop) {
   QImage img = RenderLine(MakeLine("駅", {{100, 100}, {300, 100}}));
-  EXPECT_EQ(Runs(img, 200, 90, 110), (Runs_t{{clWhite, 4}, {clBlack, 1}, {clWhite, 10}, {clBlack, 1}, {clWhite, 5}}));
+  EXPECT_EQ(Runs(img, 200, 90, 110),
+            (Runs_t{{clWhite, 4}, {clBlack, 1}, {clWhite, 10}, {clBlack, 1}, {clWhite, 5}}));
   // 12 x 12 black blocks centred on the ends.
   EXPECT_EQ(CountColor(img, clBlack, QRect(95, 95, 11, 11)), 121);
   EXPECT_EQ(CountColor(img, clBlack, QRect(295, 95, 11, 11)), 121);
@@ -206,7 +209,8 @@ TEST(StyleTest, BridgeDeckParapetsAndSplays) {
 
 TEST(StyleTest, SignalLampsRedYellowBlueFromFirstPoint) {
   for (bool reversed : {false, true}) {
-    TMapLine* line = reversed ? MakeLine("信号機", {{300, 150}, {100, 150}}) : MakeLine("信号機", {{100, 150}, {300, 150}});
+    TMapLine* line = reversed ? MakeLine("信号機", {{300, 150}, {100, 150}})
+                              : MakeLine("信号機", {{100, 150}, {300, 150}});
     QImage img = RenderLine(line);
     // Lamps at the centre and 0.58 x 100 to each side.
     const TColor first = PixelAt(img, reversed ? 258 : 142, 150);
@@ -258,7 +262,10 @@ TEST(StyleTest, VerticalTextTurnsOnHorizontalPathAndStandsOnDownwardPath) {
     bool vertical;
     TPoint end;
     bool tall;
-  } cases[] = {{false, {300, 150}, false}, {true, {300, 150}, true}, {true, {200, 290}, false}, {false, {200, 290}, true}};
+  } cases[] = {{false, {300, 150}, false},
+               {true, {300, 150}, true},
+               {true, {200, 290}, false},
+               {false, {200, 290}, true}};
   for (const Case& k : cases) {
     TMapLine* line = MakeLine("文字", {{200, 10}, k.end});
     if (k.end.Y == 150) line->Points[0] = TPoint(100, 150);

@@ -18,7 +18,6 @@ const QString Rectangle = QStringLiteral("矩形");
 
 using Points = QList<TPoint>;
 
-
 TMapLine* AddRectangle(TMapData& d, int l, int t, int r, int b) {
   TMapLine* line = MakeLine(QStringLiteral("実線"), {{l, t}, {r, t}, {r, b}, {l, b}, {l, t}}, 1.0f);
   line->DrawMode = Rectangle;
@@ -67,13 +66,17 @@ INSTANTIATE_TEST_SUITE_P(
         StraightCase{"LengthOneDropped", Qt::NoModifier, {10, 10}, {11, 10}, {}},
         StraightCase{"LengthTwoKept", Qt::NoModifier, {10, 10}, {12, 10}, {{10, 10}, {12, 10}}},
         StraightCase{"ShiftSteep", Qt::ShiftModifier, {100, 100}, {130, 140}, {{100, 100}, {100, 140}}},
-        StraightCase{"ShiftTieGoesVertical", Qt::ShiftModifier, {100, 100}, {140, 140}, {{100, 100}, {100, 140}}},
+        StraightCase{
+            "ShiftTieGoesVertical", Qt::ShiftModifier, {100, 100}, {140, 140}, {{100, 100}, {100, 140}}},
         StraightCase{"ShiftFlat", Qt::ShiftModifier, {100, 100}, {140, 130}, {{100, 100}, {140, 100}}},
         StraightCase{"CtrlFlat", Qt::ControlModifier, {100, 100}, {200, 130}, {{100, 100}, {204, 100}}},
         StraightCase{"CtrlDiagonal", Qt::ControlModifier, {100, 100}, {150, 55}, {{100, 100}, {147, 53}}},
         StraightCase{"CtrlSteep", Qt::ControlModifier, {100, 100}, {120, 200}, {{100, 100}, {100, 202}}},
         StraightCase{"CtrlBackwards", Qt::ControlModifier, {200, 100}, {100, 90}, {{200, 100}, {100, 100}}},
-        StraightCase{"ShiftBeatsCtrl", Qt::ShiftModifier | Qt::ControlModifier, {100, 100}, {200, 130},
+        StraightCase{"ShiftBeatsCtrl",
+                     Qt::ShiftModifier | Qt::ControlModifier,
+                     {100, 100},
+                     {200, 130},
                      {{100, 100}, {200, 100}}},
         StraightCase{"ShiftNearlyFlat", Qt::ShiftModifier, {100, 100}, {140, 101}, {{100, 100}, {140, 100}}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -174,18 +177,28 @@ TEST_P(RectangleDrawing, FivePointsClosingTheOutline) {
   EXPECT_EQ(Doc().Lines[0]->Points, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Gestures, RectangleDrawing,
-    ::testing::Values(
-        RectangleCase{"Degenerate", Qt::NoModifier, {20, 20}, {20, 80},
-                      {{20, 20}, {20, 20}, {20, 80}, {20, 80}, {20, 20}}},
-        RectangleCase{"UpAndLeft", Qt::NoModifier, {50, 50}, {20, 30},
-                      {{20, 30}, {50, 30}, {50, 50}, {20, 50}, {20, 30}}},
-        RectangleCase{"ShiftSquare", Qt::ShiftModifier, {20, 20}, {50, 30},
-                      {{20, 20}, {50, 20}, {50, 50}, {20, 50}, {20, 20}}},
-        RectangleCase{"CtrlIgnored", Qt::ControlModifier, {20, 20}, {50, 30},
-                      {{20, 20}, {50, 20}, {50, 30}, {20, 30}, {20, 20}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Gestures, RectangleDrawing,
+                         ::testing::Values(RectangleCase{"Degenerate",
+                                                         Qt::NoModifier,
+                                                         {20, 20},
+                                                         {20, 80},
+                                                         {{20, 20}, {20, 20}, {20, 80}, {20, 80}, {20, 20}}},
+                                           RectangleCase{"UpAndLeft",
+                                                         Qt::NoModifier,
+                                                         {50, 50},
+                                                         {20, 30},
+                                                         {{20, 30}, {50, 30}, {50, 50}, {20, 50}, {20, 30}}},
+                                           RectangleCase{"ShiftSquare",
+                                                         Qt::ShiftModifier,
+                                                         {20, 20},
+                                                         {50, 30},
+                                                         {{20, 20}, {50, 20}, {50, 50}, {20, 50}, {20, 20}}},
+                                           RectangleCase{"CtrlIgnored",
+                                                         Qt::ControlModifier,
+                                                         {20, 20},
+                                                         {50, 30},
+                                                         {{20, 20}, {50, 20}, {50, 30}, {20, 30}, {20, 20}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MapWindowTest, FreeCurveKeepsEveryDistinctPoint) {
   DrawingSettings.DrawMode = FreeCurve;
@@ -260,7 +273,7 @@ TEST_F(MapWindowTest, PlacesFifteenPercentOfTheCellCentredOnThePress) {
   EXPECT_TRUE(s.Image.Transparent());
   EXPECT_EQ(s.Image.TransparentColor(), clWhite);
   EXPECT_TRUE(Form.SelectedImage().Empty());  // one copy only
-  EXPECT_EQ(Form.SelectedSymbol(), nullptr);   // placing selects nothing
+  EXPECT_EQ(Form.SelectedSymbol(), nullptr);  // placing selects nothing
   EXPECT_EQ(Form.UndoCount(), 1);
   Move(220, 170);  // the button still held: nothing follows the pointer
   Release(220, 170);

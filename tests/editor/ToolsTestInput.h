@@ -25,14 +25,16 @@ class MapWindowTest : public ::testing::Test {
   TMapData& Doc() { return TFormMapTest::Data(Form); }
   QWidget* Surface() { return Form.Surface(); }
 
-  void Press(int x, int y, Qt::KeyboardModifiers mods = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton) {
+  void Press(int x, int y, Qt::KeyboardModifiers mods = Qt::NoModifier,
+             Qt::MouseButton button = Qt::LeftButton) {
     Held |= button;
     Send(QEvent::MouseButtonPress, x, y, button, mods);
   }
   void Move(int x, int y, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     Send(QEvent::MouseMove, x, y, Qt::NoButton, mods);
   }
-  void Release(int x, int y, Qt::KeyboardModifiers mods = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton) {
+  void Release(int x, int y, Qt::KeyboardModifiers mods = Qt::NoModifier,
+               Qt::MouseButton button = Qt::LeftButton) {
     Held &= ~Qt::MouseButtons(button);
     Send(QEvent::MouseButtonRelease, x, y, button, mods);
   }

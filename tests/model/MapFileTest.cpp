@@ -158,7 +158,8 @@ const char kSmallDocument[] =
     "  ]\r\n"
     "}";
 
-const char kEmptyDocument[] = "{\r\n  \"Lines\": [\r\n  ],\r\n  \"Symbols\": [\r\n  ],\r\n  \"Texts\": [\r\n  ]\r\n}";
+const char kEmptyDocument[] =
+    "{\r\n  \"Lines\": [\r\n  ],\r\n  \"Symbols\": [\r\n  ],\r\n  \"Texts\": [\r\n  ]\r\n}";
 
 }  // namespace
 
@@ -184,8 +185,9 @@ TEST(MapFileWrite, StringsEscapeOnlyWhatJsonNeeds) {
   t->Text = QStringLiteral("a\"b\\c/d\te\nf\rg\bh\fi") + QChar(0x01) + QChar(0x1F) + QChar(0x7F) +
             QStringLiteral("東京😀");
   const QByteArray json = d.ToJsonUtf8();
-  EXPECT_TRUE(json.contains("\"Text\": \"a\\\"b\\\\c/d\\te\\nf\\rg\\bh\\fi\\u0001\\u001F\x7F"
-                            "\xE6\x9D\xB1\xE4\xBA\xAC\xF0\x9F\x98\x80\",\r\n"))
+  EXPECT_TRUE(
+      json.contains("\"Text\": \"a\\\"b\\\\c/d\\te\\nf\\rg\\bh\\fi\\u0001\\u001F\x7F"
+                    "\xE6\x9D\xB1\xE4\xBA\xAC\xF0\x9F\x98\x80\",\r\n"))
       << json.constData();
   EXPECT_EQ(Read(json)->Texts[0]->Text, t->Text);
 }
@@ -206,17 +208,17 @@ TEST_P(MapFileFloat, WritesFifteenDigitsAndReadsBack) {
   EXPECT_EQ(Read(d.ToJsonUtf8())->Lines[0]->LineWidth, c.Value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MapFileFloat,
-                         testing::Values(TFloatCase{"Sixteen", 16.0f, "16.0"}, TFloatCase{"Half", 10.5f, "10.5"},
-                                         TFloatCase{"Tenth", 0.1f, "0.100000001490116"},
-                                         TFloatCase{"Negative", -2.25f, "-2.25"}, TFloatCase{"Zero", 0.0f, "0.0"},
-                                         TFloatCase{"Large", 1e20f, "1.00000002004088E20"},
-                                         TFloatCase{"Tiny", 1e-6f, "9.99999997475243E-7"},
-                                         TFloatCase{"FifteenIntegerDigits", 140737488355328.0f, "140737488355328.0"},
-                                         TFloatCase{"SixteenIntegerDigits", 1125899906842624.0f, "1.12589990684262E15"},
-                                         TFloatCase{"SmallFixed", 0.00125f, "0.00124999997206032"},
-                                         TFloatCase{"LargestFloat", 3.4028234663852886e38f, "3.40282346638529E38"}),
-                         [](const testing::TestParamInfo<TFloatCase>& i) { return std::string(i.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, MapFileFloat,
+    testing::Values(TFloatCase{"Sixteen", 16.0f, "16.0"}, TFloatCase{"Half", 10.5f, "10.5"},
+                    TFloatCase{"Tenth", 0.1f, "0.100000001490116"}, TFloatCase{"Negative", -2.25f, "-2.25"},
+                    TFloatCase{"Zero", 0.0f, "0.0"}, TFloatCase{"Large", 1e20f, "1.00000002004088E20"},
+                    TFloatCase{"Tiny", 1e-6f, "9.99999997475243E-7"},
+                    TFloatCase{"FifteenIntegerDigits", 140737488355328.0f, "140737488355328.0"},
+                    TFloatCase{"SixteenIntegerDigits", 1125899906842624.0f, "1.12589990684262E15"},
+                    TFloatCase{"SmallFixed", 0.00125f, "0.00124999997206032"},
+                    TFloatCase{"LargestFloat", 3.4028234663852886e38f, "3.40282346638529E38"}),
+    [](const testing::TestParamInfo<TFloatCase>& i) { return std::string(i.param.Name); });
 
 TEST(MapFileWrite, FloatsIgnoreTheUserLocale) {
   const QLocale saved;
@@ -345,8 +347,10 @@ TEST_P(MapFileScalar, ReadsByTheRules) {
   GetParam().Check(*d->Lines[0]);
 }
 
-#define CASE(name, json, expr) \
-  TScalarCase { name, json, [](const TMapLine& l) { expr; } }
+#define CASE(name, json, expr)                  \
+  TScalarCase {                                 \
+    name, json, [](const TMapLine& l) { expr; } \
+  }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MapFileScalar,
@@ -356,7 +360,8 @@ INSTANTIATE_TEST_SUITE_P(
         CASE("IntWithFractionIsDefault", R"("TextColorArgb": -65536.0)", EXPECT_EQ(l.TextColor, clBlack)),
         CASE("IntWithExponentIsDefault", R"("TextColorArgb": -1E0)", EXPECT_EQ(l.TextColor, clBlack)),
         CASE("IntFromString", R"("TextColorArgb": "-65536")", EXPECT_EQ(l.TextColor, RGBColor(255, 0, 0))),
-        CASE("IntLeadingBlanksAndPlus", R"("TextColorArgb": "  +255")", EXPECT_EQ(l.TextColor, RGBColor(0, 0, 255))),
+        CASE("IntLeadingBlanksAndPlus", R"("TextColorArgb": "  +255")",
+             EXPECT_EQ(l.TextColor, RGBColor(0, 0, 255))),
         CASE("IntTrailingBlankIsDefault", R"("LineColorArgb": "255 ")", EXPECT_EQ(l.LineColor, clBlack)),
         CASE("IntHexIsDefault", R"("LineColorArgb": "0xFF")", EXPECT_EQ(l.LineColor, clBlack)),
         CASE("IntEmptyIsDefault", R"("FillColorArgb": "")", EXPECT_EQ(l.FillColor, clWhite)),
@@ -368,7 +373,8 @@ INSTANTIATE_TEST_SUITE_P(
              EXPECT_EQ(l.LineColor, clBlack)),
         // Colours: ARGB, alpha ignored.
         CASE("ColorRedNegative", R"("LineColorArgb": -65536)", EXPECT_EQ(l.LineColor, RGBColor(255, 0, 0))),
-        CASE("ColorRedWithoutAlpha", R"("LineColorArgb": 16711680)", EXPECT_EQ(l.LineColor, RGBColor(255, 0, 0))),
+        CASE("ColorRedWithoutAlpha", R"("LineColorArgb": 16711680)",
+             EXPECT_EQ(l.LineColor, RGBColor(255, 0, 0))),
         CASE("ColorBlue", R"("LineColorArgb": -16776961)", EXPECT_EQ(l.LineColor, RGBColor(0, 0, 255))),
         CASE("ColorWhite", R"("LineColorArgb": -1)", EXPECT_EQ(l.LineColor, clWhite)),
         // Styles: only the four low bits count.
@@ -380,26 +386,22 @@ INSTANTIATE_TEST_SUITE_P(
         CASE("FloatExponent", R"("FontSize": 2.5E1)", EXPECT_EQ(l.FontSize, 25.0f)),
         CASE("FloatFromString", R"("FontSize": " 8.5 ")", EXPECT_EQ(l.FontSize, 8.5f)),
         CASE("FloatComma", R"("FontSize": "8,5")", EXPECT_EQ(l.FontSize, 16.0f)),
-        CASE("FloatBeyondDouble", R"("FontSize": 1e400, "LineWidth": -1e309)",
-             EXPECT_EQ(l.FontSize, 16.0f);
+        CASE("FloatBeyondDouble", R"("FontSize": 1e400, "LineWidth": -1e309)", EXPECT_EQ(l.FontSize, 16.0f);
              EXPECT_EQ(l.LineWidth, 10.0f)),
         CASE("FloatBeyondFloat", R"("FontSize": 1e39)", EXPECT_EQ(l.FontSize, 16.0f)),
         CASE("FloatBelowDoubleIsZero", R"("FontSize": 1e-400)", EXPECT_EQ(l.FontSize, 0.0f)),
-        CASE("FloatInfinityText", R"("FontSize": "inf", "LineWidth": "NaN")",
-             EXPECT_EQ(l.FontSize, 16.0f);
+        CASE("FloatInfinityText", R"("FontSize": "inf", "LineWidth": "NaN")", EXPECT_EQ(l.FontSize, 16.0f);
              EXPECT_EQ(l.LineWidth, 10.0f)),
         CASE("FloatHexText", R"("FontSize": "0x10")", EXPECT_EQ(l.FontSize, 16.0f)),
         CASE("FloatLongLiteral",
              R"("FontSize": 12.500000000000000000000000000000000000000000000000000000000000000000000001)",
              EXPECT_EQ(l.FontSize, 12.5f)),
         // Booleans: "true" in any case.
-        CASE("BoolTrueString", R"("IsFilled": "True", "IsVertical": "TRUE")",
-             EXPECT_TRUE(l.IsFilled);
+        CASE("BoolTrueString", R"("IsFilled": "True", "IsVertical": "TRUE")", EXPECT_TRUE(l.IsFilled);
              EXPECT_TRUE(l.IsVertical)),
         CASE("BoolOneIsFalse", R"("IsFilled": 1)", EXPECT_FALSE(l.IsFilled)),
         CASE("BoolYesIsFalse", R"("IsFilled": "yes")", EXPECT_FALSE(l.IsFilled)),
-        CASE("BoolLiteral", R"("IsFilled": true, "IsVertical": false)",
-             EXPECT_TRUE(l.IsFilled);
+        CASE("BoolLiteral", R"("IsFilled": true, "IsVertical": false)", EXPECT_TRUE(l.IsFilled);
              EXPECT_FALSE(l.IsVertical)),
         // Strings: the value's text.
         CASE("StringNull", R"("Text": null)", EXPECT_EQ(l.Text, "null")),
@@ -412,7 +414,8 @@ INSTANTIATE_TEST_SUITE_P(
         CASE("StringEscapes", R"("Text": "\u6771\u4eac\ud83d\ude00\/\u0000x")",
              EXPECT_EQ(l.Text, QStringLiteral("東京😀/") + QChar(0) + "x")),
         // Names: exact case, first member wins.
-        CASE("KeyCase", R"("linetype": "川", "LINETYPE": "川")", EXPECT_EQ(l.LineType, QStringLiteral("実線"))),
+        CASE("KeyCase", R"("linetype": "川", "LINETYPE": "川")",
+             EXPECT_EQ(l.LineType, QStringLiteral("実線"))),
         CASE("DuplicateFirstWins", R"("LineType": "川", "LineType": "橋", "FontSize": 9, "FontSize": 1)",
              EXPECT_EQ(l.LineType, QStringLiteral("川"));
              EXPECT_EQ(l.FontSize, 9.0f))),
@@ -480,14 +483,18 @@ INSTANTIATE_TEST_SUITE_P(
         TFailCase{"SecondObject", "{\"Lines\":[],\"Symbols\":[],\"Texts\":[]}{}", kInvalid},
         TFailCase{"TrailingText", "{\"Lines\":[],\"Symbols\":[],\"Texts\":[]}\r\nx", kInvalid},
         TFailCase{"TextAfterNul", QByteArray("{\"Lines\":[],\"Symbols\":[],\"Texts\":[]}\0x", 38), kInvalid},
-        TFailCase{"NulInString", QByteArray("{\"Lines\":[],\"Symbols\":[],\"Texts\":[],\"a\":\"\0\"}", 44), kInvalid},
+        TFailCase{"NulInString", QByteArray("{\"Lines\":[],\"Symbols\":[],\"Texts\":[],\"a\":\"\0\"}", 44),
+                  kInvalid},
         TFailCase{"ByteOrderMark", "\xEF\xBB\xBF{\"Lines\":[],\"Symbols\":[],\"Texts\":[]}", kInvalid},
         TFailCase{"InvalidUtf8", "{\"Lines\":[],\"Symbols\":[],\"Texts\":[],\"a\":\"\xC3\x28\"}", kInvalid},
         TFailCase{"OverlongUtf8", "{\"Lines\":[],\"Symbols\":[],\"Texts\":[],\"a\":\"\xC0\xAF\"}", kInvalid},
-        TFailCase{"SurrogateUtf8", "{\"Lines\":[],\"Symbols\":[],\"Texts\":[],\"a\":\"\xED\xA0\x80\"}", kInvalid},
-        TFailCase{"BeyondUnicode", "{\"Lines\":[],\"Symbols\":[],\"Texts\":[],\"a\":\"\xF4\x90\x80\x80\"}", kInvalid},
+        TFailCase{"SurrogateUtf8", "{\"Lines\":[],\"Symbols\":[],\"Texts\":[],\"a\":\"\xED\xA0\x80\"}",
+                  kInvalid},
+        TFailCase{"BeyondUnicode", "{\"Lines\":[],\"Symbols\":[],\"Texts\":[],\"a\":\"\xF4\x90\x80\x80\"}",
+                  kInvalid},
         TFailCase{"CutAtEnd", "{\"Lines\":[],\"Symbols\":[],\"Texts\":[],\"a\":\"\xE6\x9D", kInvalid},
-        TFailCase{"RawControlInString", "{\"Lines\":[],\"Symbols\":[],\"Texts\":[],\"a\":\"\x01\"}", kInvalid},
+        TFailCase{"RawControlInString", "{\"Lines\":[],\"Symbols\":[],\"Texts\":[],\"a\":\"\x01\"}",
+                  kInvalid},
         TFailCase{"LoneSurrogateEscape", R"({"Lines":[],"Symbols":[],"Texts":[],"a":"\ud800"})", kInvalid},
         TFailCase{"BadNumber", R"({"Lines":[],"Symbols":[],"Texts":[],"a":01})", kInvalid},
         TFailCase{"TooBigThenCutCharacter", "{\"a\":1e400,\"b\":\"\xF2", kInvalid},
@@ -508,10 +515,12 @@ INSTANTIATE_TEST_SUITE_P(
                   QStringLiteral("地図JSONの「Lines[0].Points」が配列ではありません。")},
         TFailCase{"PointNotObject", R"({"Lines":[{"Points":[{},[1,2]]}],"Symbols":[],"Texts":[]})",
                   QStringLiteral("地図JSONの「Lines[0].Points[1]」がオブジェクトではありません。")},
-        TFailCase{"NoSymbols", R"({"Lines":[],"Texts":[]})", QStringLiteral("地図JSONに「Symbols」がありません。")},
+        TFailCase{"NoSymbols", R"({"Lines":[],"Texts":[]})",
+                  QStringLiteral("地図JSONに「Symbols」がありません。")},
         TFailCase{"SymbolNotObject", R"({"Lines":[],"Symbols":[null],"Texts":[]})",
                   QStringLiteral("地図JSONの「Symbols[0]」がオブジェクトではありません。")},
-        TFailCase{"NoTexts", R"({"Lines":[],"Symbols":[]})", QStringLiteral("地図JSONに「Texts」がありません。")},
+        TFailCase{"NoTexts", R"({"Lines":[],"Symbols":[]})",
+                  QStringLiteral("地図JSONに「Texts」がありません。")},
         TFailCase{"TextsTrue", R"({"Lines":[],"Symbols":[],"Texts":true})",
                   QStringLiteral("地図JSONの「Texts」が配列ではありません。")},
         TFailCase{"NoLocation", R"({"Lines":[],"Symbols":[],"Texts":[{"Text":"x"}]})",
@@ -531,15 +540,17 @@ INSTANTIATE_TEST_SUITE_P(
                   QStringLiteral("地図JSONの「Lines」が配列ではありません。")},
         TFailCase{"FirstPointsCounts", R"({"Lines":[{"Points":5,"Points":[]}],"Symbols":[],"Texts":[]})",
                   QStringLiteral("地図JSONの「Lines[0].Points」が配列ではありません。")},
-        TFailCase{"FirstLocationCounts", R"({"Lines":[],"Symbols":[],"Texts":[{"Location":[],"Location":{}}]})",
+        TFailCase{"FirstLocationCounts",
+                  R"({"Lines":[],"Symbols":[],"Texts":[{"Location":[],"Location":{}}]})",
                   QStringLiteral("地図JSONの「Texts[0].Location」がオブジェクトではありません。")},
         // A fault of the document does not hide bad JSON after it.
         TFailCase{"WrongKindThenTrailingText", "{\"Lines\":null,\"Symbols\":[],\"Texts\":[]} x", kInvalid},
         TFailCase{"ElementFaultThenCut", R"({"Lines":[5],"Symbols":[],"Texts":[])", kInvalid},
         // Deep nesting and numbers beyond the double range change nothing.
-        TFailCase{"DeepNestingThenNoTexts",
-                  "{\"Lines\":[],\"Symbols\":[],\"Deep\":" + QByteArray(100, '[') + QByteArray(100, ']') + "}",
-                  QStringLiteral("地図JSONに「Texts」がありません。")},
+        TFailCase{
+            "DeepNestingThenNoTexts",
+            "{\"Lines\":[],\"Symbols\":[],\"Deep\":" + QByteArray(100, '[') + QByteArray(100, ']') + "}",
+            QStringLiteral("地図JSONに「Texts」がありません。")},
         TFailCase{"TooBigNumberThenNoTexts", R"({"Lines":[],"Symbols":[],"a":1e400})",
                   QStringLiteral("地図JSONに「Texts」がありません。")}),
     [](const testing::TestParamInfo<TFailCase>& i) { return std::string(i.param.Name); });
@@ -579,9 +590,9 @@ TEST(MapFileRead, NestedValuesInsideReadMembers) {
   for (int depth : {1, 58, 59, 60, 64, 1000}) {
     SCOPED_TRACE(depth);
     const QByteArray nested = QByteArray(depth, '[') + "{\"X\":7}" + QByteArray(depth, ']');
-    const TDoc d = Read("{\"Lines\":[{\"LineType\":\"川\",\"Text\":" + nested +
-                        ",\"Points\":[{\"X\":" + nested + ",\"Y\":2,\"Z\":" + nested +
-                        "}],\"FontSize\":9}],\"Symbols\":[],\"Texts\":[]}");
+    const TDoc d =
+        Read("{\"Lines\":[{\"LineType\":\"川\",\"Text\":" + nested + ",\"Points\":[{\"X\":" + nested +
+             ",\"Y\":2,\"Z\":" + nested + "}],\"FontSize\":9}],\"Symbols\":[],\"Texts\":[]}");
     ASSERT_EQ(d->Lines.Count(), 1);
     const TMapLine& l = *d->Lines[0];
     EXPECT_EQ(l.LineType, QStringLiteral("川"));

@@ -15,9 +15,9 @@ const QString k10 = QStringLiteral("地図記号.bmp");
 
 struct LookupCase {
   const char* name;
-  QStringList inExeDir;   // sheets beside the program
-  QStringList twoAbove;   // sheets two folders above it
-  QString expectFile;     // "" when none exists
+  QStringList inExeDir;  // sheets beside the program
+  QStringList twoAbove;  // sheets two folders above it
+  QString expectFile;    // "" when none exists
   bool expectAbove;
   int expectRows;
 };
@@ -49,17 +49,17 @@ TEST_P(SymbolSheetLookup, PicksTheFirstCandidateThatExists) {
   EXPECT_EQ(QDir::cleanPath(QDir::fromNativeSeparators(r.Path)), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Candidates, SymbolSheetLookup,
-    ::testing::Values(
-        LookupCase{"AllBeside", {k50, k20, k10}, {}, k50, false, 50},
-        LookupCase{"Fifty_Above", {k20}, {k50}, k50, true, 50},
-        LookupCase{"Twenty_Beside", {k20, k10}, {k20}, k20, false, 20},
-        LookupCase{"Twenty_Above", {k10}, {k20}, k20, true, 20},
-        LookupCase{"Grid_Beside", {k10}, {k10}, k10, false, 10},
-        LookupCase{"Grid_Above", {}, {k10}, k10, true, 10},
-        LookupCase{"None", {}, {}, QString(), false, 10}),
-    [](const ::testing::TestParamInfo<LookupCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Candidates, SymbolSheetLookup,
+                         ::testing::Values(LookupCase{"AllBeside", {k50, k20, k10}, {}, k50, false, 50},
+                                           LookupCase{"Fifty_Above", {k20}, {k50}, k50, true, 50},
+                                           LookupCase{"Twenty_Beside", {k20, k10}, {k20}, k20, false, 20},
+                                           LookupCase{"Twenty_Above", {k10}, {k20}, k20, true, 20},
+                                           LookupCase{"Grid_Beside", {k10}, {k10}, k10, false, 10},
+                                           LookupCase{"Grid_Above", {}, {k10}, k10, true, 10},
+                                           LookupCase{"None", {}, {}, QString(), false, 10}),
+                         [](const ::testing::TestParamInfo<LookupCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 TEST(SymbolSheet, RowsFromFileName) {
   EXPECT_EQ(SymbolSheet::RowsForFileName("/x/" + k50), 50);

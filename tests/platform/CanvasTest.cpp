@@ -185,8 +185,8 @@ TEST(CanvasTest, TextOutPlacesTheCellTopLeft) {
   EXPECT_LE(h, 32);
   const QRect ink = Ink(img);
   ASSERT_FALSE(ink.isEmpty());
-  EXPECT_TRUE(QRect(50, 40, w, h).contains(ink)) << ink.x() << "," << ink.y() << " " << ink.width() << "x"
-                                                 << ink.height();
+  EXPECT_TRUE(QRect(50, 40, w, h).contains(ink))
+      << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
   EXPECT_GT(ink.width(), w / 2);
 }
 

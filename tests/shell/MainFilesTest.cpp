@@ -121,8 +121,8 @@ TEST_F(MainFiles, CancellingEitherDialogDoesNothing) {
   ClickSave();
   ClickOpen();
   EXPECT_EQ(FDialogs.Asked, (QList<TScriptedDialogs::TAsked>{TScriptedDialogs::TAsked::OpenFile,
-                                                              TScriptedDialogs::TAsked::SaveFile,
-                                                              TScriptedDialogs::TAsked::OpenFile}));
+                                                             TScriptedDialogs::TAsked::SaveFile,
+                                                             TScriptedDialogs::TAsked::OpenFile}));
   EXPECT_TRUE(FDialogs.Shown.isEmpty());
   EXPECT_EQ(MapText(), before);
   EXPECT_TRUE(QDir(FDir.path()).isEmpty());
@@ -172,7 +172,8 @@ TEST_F(MainFiles, SaveThatFailsWhileWritingKeepsTheOldFile) {
   EXPECT_EQ(lines[0], kSaveError);
   EXPECT_FALSE(lines[1].isEmpty());
   EXPECT_EQ(ReadAll(file), old);
-  EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("地図.json")});
+  EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("地図.json")});
 }
 
 // Places that cannot be written at all: a missing folder, a "folder" that is
@@ -181,15 +182,17 @@ TEST_F(MainFiles, SaveToAPlaceThatCannotBeWrittenShowsTheError) {
   OpenMapWindowWithDocument();
   WriteAll(Path(QStringLiteral("plain")), "keep");
   ASSERT_TRUE(QDir(FDir.path()).mkdir(QStringLiteral("folder.json")));
-  for (const QString& target : {Path(QStringLiteral("missing/地図.json")), Path(QStringLiteral("plain/地図.json")),
-                                Path(QStringLiteral("folder.json"))}) {
+  for (const QString& target :
+       {Path(QStringLiteral("missing/地図.json")), Path(QStringLiteral("plain/地図.json")),
+        Path(QStringLiteral("folder.json"))}) {
     SCOPED_TRACE(target.toStdString());
     FDialogs.Shown.clear();
     FDialogs.SaveFiles.push_back(target);
     ClickSave();
     ASSERT_EQ(FDialogs.Shown.size(), 1);
     EXPECT_EQ(FDialogs.Shown[0].Type, TScriptedDialogs::TShown::Error);
-    EXPECT_TRUE(FDialogs.Shown[0].Text.startsWith(kSaveError + "\r\n")) << FDialogs.Shown[0].Text.toStdString();
+    EXPECT_TRUE(FDialogs.Shown[0].Text.startsWith(kSaveError + "\r\n"))
+        << FDialogs.Shown[0].Text.toStdString();
     EXPECT_GT(FDialogs.Shown[0].Text.size(), kSaveError.size() + 2);
   }
   EXPECT_EQ(ReadAll(Path(QStringLiteral("plain"))), "keep");
@@ -252,7 +255,8 @@ class MainFilesBad : public MainFiles, public testing::WithParamInterface<TBadFi
 TEST_P(MainFilesBad, ShowsTheLoadErrorAndTouchesNoWindow) {
   const QString file = Path(QStringLiteral("bad.json"));
   if (!GetParam().Bytes.isEmpty()) WriteAll(file, GetParam().Bytes);
-  const QString expected = kOpenError + "\r\n" + QString(GetParam().SecondLine).replace("%1", QDir::toNativeSeparators(file));
+  const QString expected =
+      kOpenError + "\r\n" + QString(GetParam().SecondLine).replace("%1", QDir::toNativeSeparators(file));
 
   FDialogs.OpenFiles.push_back(file);
   ClickOpen();
@@ -273,7 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, MainFilesBad,
     testing::Values(TBadFile{"Missing", QByteArray(), QStringLiteral("%1: ファイルが見つかりません。")},
                     TBadFile{"PlainText", "地図ではない", QStringLiteral("地図JSONが不正です。")},
-                    TBadFile{"BomThenPlainText", "\xEF\xBB\xBFnot a map", QStringLiteral("地図JSONが不正です。")},
+                    TBadFile{"BomThenPlainText", "\xEF\xBB\xBFnot a map",
+                             QStringLiteral("地図JSONが不正です。")},
                     TBadFile{"TwoBoms", "\xEF\xBB\xBF\xEF\xBB\xBF{}", QStringLiteral("地図JSONが不正です。")},
                     TBadFile{"NoLines", "{}", QStringLiteral("地図JSONに「Lines」がありません。")}),
     [](const testing::TestParamInfo<TBadFile>& i) { return std::string(i.param.Name); });

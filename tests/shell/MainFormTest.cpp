@@ -55,10 +55,11 @@ TEST_F(MainFormTest, EveryControlIsThereWithItsCaptionAndPlace) {
   const struct {
     const char* caption;
     QRect bounds;
-  } buttons[] = {{"始める", {19, 18, 110, 34}},   {"開く", {19, 82, 110, 34}},     {"保　存", {19, 166, 110, 37}},
-                 {"終　了", {19, 333, 108, 37}},  {"線の色", {23, 77, 98, 36}},    {"◀", {46, 397, 34, 22}},
-                 {"▶", {118, 397, 34, 22}},       {"文字設定", {35, 100, 98, 39}}, {"文字色", {35, 183, 98, 39}},
-                 {"図形塗り", {35, 259, 98, 31}}, {"UNDO", {17, 338, 48, 51}},     {"REDO", {85, 338, 57, 51}}};
+  } buttons[] = {
+      {"始める", {19, 18, 110, 34}},   {"開く", {19, 82, 110, 34}},     {"保　存", {19, 166, 110, 37}},
+      {"終　了", {19, 333, 108, 37}},  {"線の色", {23, 77, 98, 36}},    {"◀", {46, 397, 34, 22}},
+      {"▶", {118, 397, 34, 22}},       {"文字設定", {35, 100, 98, 39}}, {"文字色", {35, 183, 98, 39}},
+      {"図形塗り", {35, 259, 98, 31}}, {"UNDO", {17, 338, 48, 51}},     {"REDO", {85, 338, 57, 51}}};
   for (const auto& b : buttons) {
     TButton* button = f.FindButton(QString::fromUtf8(b.caption));
     ASSERT_NE(button, nullptr) << b.caption;
@@ -71,12 +72,15 @@ TEST_F(MainFormTest, EveryControlIsThereWithItsCaptionAndPlace) {
     const char* caption;
     int tag;
     QRect bounds;
-  } radios[] = {{"細", 31, {10, 28, 37, 24}},      {"太", 32, {46, 28, 39, 24}},      {"実線", 1, {10, 19, 88, 24}},
-                {"私鉄線", 2, {10, 47, 88, 24}},   {"JR線", 3, {10, 75, 88, 24}},     {"駅", 4, {10, 103, 88, 24}},
-                {"信号機", 9, {10, 131, 88, 24}},  {"橋", 10, {10, 159, 88, 24}},     {"道路", 5, {10, 187, 88, 24}},
-                {"川", 6, {10, 215, 88, 24}},      {"横文字", 7, {10, 243, 88, 24}},  {"縦文字", 8, {10, 271, 88, 24}},
-                {"直線", 11, {10, 35, 124, 24}},   {"自由曲線", 12, {10, 63, 124, 24}}, {"円", 13, {10, 91, 124, 24}},
-                {"矩形", 14, {10, 119, 124, 24}}, {"透過", 21, {10, 26, 127, 24}},   {"非透過", 22, {75, 26, 68, 24}}};
+  } radios[] = {{"細", 31, {10, 28, 37, 24}},     {"太", 32, {46, 28, 39, 24}},
+                {"実線", 1, {10, 19, 88, 24}},    {"私鉄線", 2, {10, 47, 88, 24}},
+                {"JR線", 3, {10, 75, 88, 24}},    {"駅", 4, {10, 103, 88, 24}},
+                {"信号機", 9, {10, 131, 88, 24}}, {"橋", 10, {10, 159, 88, 24}},
+                {"道路", 5, {10, 187, 88, 24}},   {"川", 6, {10, 215, 88, 24}},
+                {"横文字", 7, {10, 243, 88, 24}}, {"縦文字", 8, {10, 271, 88, 24}},
+                {"直線", 11, {10, 35, 124, 24}},  {"自由曲線", 12, {10, 63, 124, 24}},
+                {"円", 13, {10, 91, 124, 24}},    {"矩形", 14, {10, 119, 124, 24}},
+                {"透過", 21, {10, 26, 127, 24}},  {"非透過", 22, {75, 26, 68, 24}}};
   for (const auto& r : radios) {
     TRadioButton* radio = f.FindRadio(QString::fromUtf8(r.caption));
     ASSERT_NE(radio, nullptr) << r.caption;
@@ -110,7 +114,8 @@ TEST_F(MainFormTest, RadioClicksRunTheHandlerEvenWhenAlreadyChecked) {
   EXPECT_EQ(f.LineWidthEdit()->value(), 15);
   f.LineWidthEdit()->setValue(37);
   EXPECT_FLOAT_EQ(DrawingSettings.LineWidth, 37.0f);
-  f.FindRadio(QStringLiteral("太"))->click();  // already checked (a second mouse click here would be a double click)
+  f.FindRadio(QStringLiteral("太"))
+      ->click();  // already checked (a second mouse click here would be a double click)
   EXPECT_FLOAT_EQ(DrawingSettings.LineWidth, 15.0f);
   ClickRadio(f, "細");
   EXPECT_FLOAT_EQ(DrawingSettings.LineWidth, 10.0f);

@@ -99,7 +99,8 @@ class MainPalette : public ::testing::Test {
   void Press(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
     TImage* palette = FForm->PaletteImage();
     const QPointF local(x, y);
-    QMouseEvent press(QEvent::MouseButtonPress, local, palette->mapToGlobal(local), button, button, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, local, palette->mapToGlobal(local), button, button,
+                      Qt::NoModifier);
     QApplication::sendEvent(palette, &press);
   }
 
@@ -151,7 +152,7 @@ TEST_F(MainPalette, TwentyRowSheetSecondPageCutsCellFortyOne) {
   const TBitmap& page = FForm->PaletteImage()->Picture();
   ASSERT_EQ(page.Width(), 400);
   ASSERT_EQ(page.Height(), 300);
-  EXPECT_EQ(page.Image().pixel(0, 0) & 0xFFFFFF, CellColor(41) & 0xFFFFFF);     // sheet row 10
+  EXPECT_EQ(page.Image().pixel(0, 0) & 0xFFFFFF, CellColor(41) & 0xFFFFFF);      // sheet row 10
   EXPECT_EQ(page.Image().pixel(399, 299) & 0xFFFFFF, CellColor(80) & 0xFFFFFF);  // sheet row 19
 
   PressPicture(0, 0);

@@ -99,9 +99,10 @@ TEST_P(MainSettingsColor, CancelledChoiceChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, MainSettingsColor,
-    ::testing::Values(TColorCase{"LineColor", &TFormMain::LineColorButton, &TDrawingSettings::LineColor, false},
-                      TColorCase{"FillColor", &TFormMain::FillColorButton, &TDrawingSettings::FillColor, true},
-                      TColorCase{"TextColor", &TFormMain::TextColorButton, &TDrawingSettings::TextColor, false}),
+    ::testing::Values(
+        TColorCase{"LineColor", &TFormMain::LineColorButton, &TDrawingSettings::LineColor, false},
+        TColorCase{"FillColor", &TFormMain::FillColorButton, &TDrawingSettings::FillColor, true},
+        TColorCase{"TextColor", &TFormMain::TextColorButton, &TDrawingSettings::TextColor, false}),
     [](const ::testing::TestParamInfo<TColorCase>& info) { return std::string(info.param.Name); });
 
 // After the fill dialog armed the fill, line-type and drawing-method radio
@@ -110,9 +111,9 @@ TEST_F(MainSettings, ArmedFillIsDisarmedOnlyByLineTypeAndDrawingMethod) {
   const struct {
     const char* Caption;
     bool StaysArmed;
-  } cases[] = {{"太", true},     {"細", true},       {"非透過", true}, {"透過", true},
-               {"私鉄線", false}, {"JR線", false},   {"縦文字", false}, {"川", false},
-               {"円", false},    {"自由曲線", false}, {"直線", false}};
+  } cases[] = {{"太", true},      {"細", true},        {"非透過", true},  {"透過", true},
+               {"私鉄線", false}, {"JR線", false},     {"縦文字", false}, {"川", false},
+               {"円", false},     {"自由曲線", false}, {"直線", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Caption);
     FDialogs.Colors.push_back(TColor(0x00FF00));

@@ -25,8 +25,8 @@ TEST(PrintEndToEnd, MapPrintedOnTheCupsPdfPrinterLandsAsPdf) {
   }
   const QString printer = PrintService::PdfPrinter();
   const QStringList printers = QPrinterInfo::availablePrinterNames();
-  ASSERT_TRUE(printers.contains(printer)) << "the print service has no printer " << printer.toStdString()
-                                          << "; run scripts/start-cups.sh";
+  ASSERT_TRUE(printers.contains(printer))
+      << "the print service has no printer " << printer.toStdString() << "; run scripts/start-cups.sh";
 
   ResetDrawingSettings();
   TScriptedDialogs dialogs;

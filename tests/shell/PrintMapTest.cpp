@@ -64,32 +64,38 @@ class PrintMapTest : public ::testing::Test {
   }
 
   QString ExePath(const QString& name) const { return QDir(FExeDir.path()).filePath(name); }
-  QString HelperPath() const { return QDir::toNativeSeparators(ExePath(QStringLiteral("BrevadiPrintHelper"))); }
+  QString HelperPath() const {
+    return QDir::toNativeSeparators(ExePath(QStringLiteral("BrevadiPrintHelper")));
+  }
 
   // A stand-in helper: records its argument count, arguments, working folder,
   // whether the image and the error file existed at its start and a copy of
   // the image, then runs tail (shell text) and exits with exitCode.
   void WriteHelper(int exitCode, const QString& tail = QString()) {
     const QString d = FExeDir.path();
-    const QString script = QStringLiteral(
-                               "#!/bin/sh\n"
-                               "echo \"$#\" > '%1/argc.txt'\n"
-                               ": > '%1/args.txt'\n"
-                               "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1/args.txt'; done\n"
-                               "pwd > '%1/cwd.txt'\n"
-                               "[ -f \"$1\" ] && cp \"$1\" '%1/image.bmp'\n"
-                               "if [ -e \"$3\" ]; then echo yes; else echo no; fi > '%1/errfile-at-start.txt'\n")
-                               .arg(d) +
-                           tail + QStringLiteral("\nexit %1\n").arg(exitCode);
+    const QString script =
+        QStringLiteral(
+            "#!/bin/sh\n"
+            "echo \"$#\" > '%1/argc.txt'\n"
+            ": > '%1/args.txt'\n"
+            "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1/args.txt'; done\n"
+            "pwd > '%1/cwd.txt'\n"
+            "[ -f \"$1\" ] && cp \"$1\" '%1/image.bmp'\n"
+            "if [ -e \"$3\" ]; then echo yes; else echo no; fi > '%1/errfile-at-start.txt'\n")
+            .arg(d) +
+        tail + QStringLiteral("\nexit %1\n").arg(exitCode);
     const QString path = ExePath(QStringLiteral("BrevadiPrintHelper"));
     WriteFile(path, script.toUtf8());
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   }
 
   bool HelperRan() const { return QFile::exists(ExePath(QStringLiteral("args.txt"))); }
-  QStringList HelperArgs() const { return ReadText(ExePath(QStringLiteral("args.txt"))).split('\n', Qt::SkipEmptyParts); }
+  QStringList HelperArgs() const {
+    return ReadText(ExePath(QStringLiteral("args.txt"))).split('\n', Qt::SkipEmptyParts);
+  }
   QStringList TempEntries() const {
-    return QDir(FTempDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
+    return QDir(FTempDir.path())
+        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
   }
 
   void Print(int printerIndex = 1) {
@@ -105,8 +111,9 @@ class PrintMapTest : public ::testing::Test {
     for (int ms = 0; ms < 2000; ++ms)
       paths << QDir(FTempDir.path())
                    .filePath(QStringLiteral("BrevadiPrint_") +
-                             now.addMSecs(ms).toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")) + QStringLiteral("_") +
-                             QString::number(QCoreApplication::applicationPid()) + extension);
+                             now.addMSecs(ms).toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")) +
+                             QStringLiteral("_") + QString::number(QCoreApplication::applicationPid()) +
+                             extension);
     return paths;
   }
 };
@@ -122,7 +129,8 @@ TEST_F(PrintMapTest, SuccessfulRunPassesThreeArgumentsAndLeavesNoFiles) {
   // The printer name with blanks arrives as one argument.
   EXPECT_EQ(args[1], QStringLiteral("Office Printer 2F"));
   const QString pid = QString::number(QCoreApplication::applicationPid());
-  const QRegularExpression name(QStringLiteral("^BrevadiPrint_\\d{8}_\\d{6}_\\d{3}_%1\\.(bmp|err)$").arg(pid));
+  const QRegularExpression name(
+      QStringLiteral("^BrevadiPrint_\\d{8}_\\d{6}_\\d{3}_%1\\.(bmp|err)$").arg(pid));
   EXPECT_TRUE(name.match(QFileInfo(args[0]).fileName()).hasMatch()) << args[0].toStdString();
   EXPECT_EQ(QFileInfo(args[0]).absolutePath(), QDir::tempPath());
   EXPECT_EQ(args[2].chopped(4), args[0].chopped(4));
@@ -186,13 +194,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PrintMapTest, MissingHelperNamesTheExpectedPath) {
   Print();
   ASSERT_EQ(FDialogs.Shown.size(), 1);
-  EXPECT_EQ(FDialogs.Shown[0].Text, kSendPhase + QStringLiteral("印刷補助プログラムが見つかりません: ") + HelperPath());
+  EXPECT_EQ(FDialogs.Shown[0].Text,
+            kSendPhase + QStringLiteral("印刷補助プログラムが見つかりません: ") + HelperPath());
   // A folder of that name is no helper either.
   FDialogs.Shown.clear();
   ASSERT_TRUE(QDir(FExeDir.path()).mkdir(QStringLiteral("BrevadiPrintHelper")));
   Print();
   ASSERT_EQ(FDialogs.Shown.size(), 1);
-  EXPECT_EQ(FDialogs.Shown[0].Text, kSendPhase + QStringLiteral("印刷補助プログラムが見つかりません: ") + HelperPath());
+  EXPECT_EQ(FDialogs.Shown[0].Text,
+            kSendPhase + QStringLiteral("印刷補助プログラムが見つかりません: ") + HelperPath());
   EXPECT_TRUE(TempEntries().isEmpty());
 }
 
@@ -251,7 +261,8 @@ TEST_F(PrintMapTest, StaleErrorFileIsDeletedBeforeTheHelperStarts) {
   ASSERT_TRUE(HelperRan());
   EXPECT_EQ(ReadText(ExePath(QStringLiteral("errfile-at-start.txt"))).trimmed(), QStringLiteral("no"));
   ASSERT_EQ(FDialogs.Shown.size(), 1);
-  EXPECT_EQ(FDialogs.Shown[0].Text, kSendPhase + QStringLiteral("印刷補助プログラムが終了コード3で失敗しました。"));
+  EXPECT_EQ(FDialogs.Shown[0].Text,
+            kSendPhase + QStringLiteral("印刷補助プログラムが終了コード3で失敗しました。"));
   EXPECT_FALSE(QFile::exists(HelperArgs().value(2)));
 }
 

@@ -33,8 +33,8 @@ class PrintProcessTest : public ::testing::Test {
 };
 
 TEST_F(PrintProcessTest, ArgumentsArriveUntouchedInTheWorkingFolder) {
-  const QString program =
-      Script("echo-args", "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > out.txt\npwd > cwd.txt\nexit 7");
+  const QString program = Script(
+      "echo-args", "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > out.txt\npwd > cwd.txt\nexit 7");
   const QStringList args = {"with blank", "", "quote\" and \\ back\\", "$HOME;`x`|*", "日本語 プリンター"};
   const TProcessResult r = RunProcessAndWait(program, args, FDir.path());
   ASSERT_TRUE(r.Started) << r.Error.toStdString();
@@ -83,7 +83,9 @@ TEST_F(PrintProcessTest, ProgramInheritsNoDescriptors) {
   const int fd = ::open(QFile::encodeName(FDir.filePath("held")).constData(), O_CREAT | O_WRONLY, 0600);
   ASSERT_GE(fd, 0);
   const TProcessResult r = RunProcessAndWait(
-      Script("fds", QStringLiteral("if [ -e /proc/self/fd/%1 ]; then echo open; else echo closed; fi > fd.txt").arg(fd)),
+      Script("fds",
+             QStringLiteral("if [ -e /proc/self/fd/%1 ]; then echo open; else echo closed; fi > fd.txt")
+                 .arg(fd)),
       {}, FDir.path());
   ::close(fd);
   ASSERT_TRUE(r.Finished);

@@ -13,14 +13,17 @@
 
 namespace {
 QString Helper() {
-  return QDir(QStringLiteral(TOVELKA_BIN_DIR)).filePath(QStringLiteral("BrevadiPrintHelper") + AppPaths::ExeSuffix());
+  return QDir(QStringLiteral(TOVELKA_BIN_DIR))
+      .filePath(QStringLiteral("BrevadiPrintHelper") + AppPaths::ExeSuffix());
 }
 
 class PrintHelperTest : public ::testing::Test {
  protected:
   QTemporaryDir FDir;
   QString Path(const QString& name) const { return FDir.filePath(name); }
-  TProcessResult Run(const QStringList& args) { return RunProcessAndWait(Helper(), args, QStringLiteral(TOVELKA_BIN_DIR)); }
+  TProcessResult Run(const QStringList& args) {
+    return RunProcessAndWait(Helper(), args, QStringLiteral(TOVELKA_BIN_DIR));
+  }
   QString ErrorText() const {
     QFile f(Path(QStringLiteral("print.err")));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<none>");
@@ -86,7 +89,8 @@ TEST_F(PrintHelperTest, ExistingErrorFileOrLinkIsNeverWritten) {
   v.write("keep");
   v.close();
   ASSERT_TRUE(QFile::link(victim, Path(QStringLiteral("link.err"))));
-  TProcessResult r = Run({Path(QStringLiteral("none.bmp")), QStringLiteral("x"), Path(QStringLiteral("link.err"))});
+  TProcessResult r =
+      Run({Path(QStringLiteral("none.bmp")), QStringLiteral("x"), Path(QStringLiteral("link.err"))});
   EXPECT_NE(r.ExitCode, 0);
   r = Run({Path(QStringLiteral("none.bmp")), QStringLiteral("x"), victim});
   EXPECT_NE(r.ExitCode, 0);
@@ -114,7 +118,8 @@ TEST_P(PrintHelperLayoutTest, FitsCentredKeepingItsShape) {
   ASSERT_TRUE(QPrinterInfo::availablePrinterNames().contains(printer))
       << "no printer " << printer.toStdString() << "; run scripts/start-cups.sh";
 
-  const QString tag = QStringLiteral("HelperLayout_%1_%2").arg(GetParam().Name).arg(QCoreApplication::applicationPid());
+  const QString tag =
+      QStringLiteral("HelperLayout_%1_%2").arg(GetParam().Name).arg(QCoreApplication::applicationPid());
   const QString image = WriteImage(tag + QStringLiteral(".bmp"), GetParam().Image);
   const QSet<QString> before = PrintService::PdfFiles(tag);
   const TProcessResult r = Run({image, printer, Path(QStringLiteral("print.err"))});
@@ -135,11 +140,13 @@ TEST_P(PrintHelperLayoutTest, FitsCentredKeepingItsShape) {
   const double page_w = page.width(), page_h = page.height();
   const bool fillsWidth = ink.width() > 0.85 * page_w;
   const bool fillsHeight = ink.height() > 0.85 * page_h;
-  EXPECT_TRUE(fillsWidth || fillsHeight) << ink.width() << "x" << ink.height() << " on " << page_w << "x" << page_h;
+  EXPECT_TRUE(fillsWidth || fillsHeight)
+      << ink.width() << "x" << ink.height() << " on " << page_w << "x" << page_h;
   // Keeps its shape (the page may hold it turned, for landscape).
   const double imageRatio = double(GetParam().Image.width()) / GetParam().Image.height();
   const double inkRatio = double(ink.width()) / ink.height();
-  const double ratio = std::abs(inkRatio - imageRatio) < std::abs(1 / inkRatio - imageRatio) ? inkRatio : 1 / inkRatio;
+  const double ratio =
+      std::abs(inkRatio - imageRatio) < std::abs(1 / inkRatio - imageRatio) ? inkRatio : 1 / inkRatio;
   EXPECT_NEAR(ratio, imageRatio, imageRatio * 0.05);
   // Centred.
   EXPECT_NEAR(ink.left(), page_w - 1 - ink.right(), page_w * 0.02);
@@ -147,7 +154,10 @@ TEST_P(PrintHelperLayoutTest, FitsCentredKeepingItsShape) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, PrintHelperLayoutTest,
-                         ::testing::Values(TLayoutCase{"Wide", QSize(300, 100)}, TLayoutCase{"Tall", QSize(60, 200)},
+                         ::testing::Values(TLayoutCase{"Wide", QSize(300, 100)},
+                                           TLayoutCase{"Tall", QSize(60, 200)},
                                            TLayoutCase{"Square", QSize(50, 50)}),
-                         [](const ::testing::TestParamInfo<TLayoutCase>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<TLayoutCase>& info) {
+                           return std::string(info.param.Name);
+                         });
 }  // namespace

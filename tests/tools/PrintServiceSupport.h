@@ -21,7 +21,8 @@ inline QString Unreachable() {
   // lpstat -r exits 0 either way: read what it says.
   const TProcessResult r = RunProcessAndWait(
       QStringLiteral("/bin/sh"),
-      {QStringLiteral("-c"), QStringLiteral("LC_ALL=C lpstat -r 2>/dev/null | grep '^scheduler is running' >/dev/null")},
+      {QStringLiteral("-c"),
+       QStringLiteral("LC_ALL=C lpstat -r 2>/dev/null | grep '^scheduler is running' >/dev/null")},
       QDir::currentPath());
   if (!r.Started) return QStringLiteral("/bin/sh cannot be started (%1)").arg(r.Error);
   if (!r.Finished || r.ExitCode != 0) return QStringLiteral("the CUPS scheduler is not running");
@@ -96,8 +97,8 @@ inline QImage RasterizeFirstPage(const QString& pdf, int dpi = 50) {
   const QString prefix = dir.filePath(QStringLiteral("page"));
   const TProcessResult r = RunProcessAndWait(
       QStringLiteral("pdftoppm"),
-      {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-       QStringLiteral("1"), QStringLiteral("-png"), pdf, prefix},
+      {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QStringLiteral("1"),
+       QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), pdf, prefix},
       dir.path());
   if (!r.Finished || r.ExitCode != 0) return QImage();
   const QStringList pages = QDir(dir.path()).entryList({QStringLiteral("page*.png")});

@@ -61,9 +61,9 @@ TEST_F(RenderTool, PngHasTheRequestedSizeAndTheMapsPixels) {
   QImage img(Path("map.png"));
   ASSERT_EQ(img.size(), QSize(300, 200));
   EXPECT_FALSE(img.hasAlphaChannel());
-  EXPECT_EQ(img.pixel(5, 5), qRgb(255, 255, 255));    // background
-  EXPECT_EQ(img.pixel(120, 60), qRgb(255, 255, 255)); // road core
-  EXPECT_EQ(img.pixel(120, 54), qRgb(0, 0, 0));       // 12-pixel casing around a 10-pixel core
+  EXPECT_EQ(img.pixel(5, 5), qRgb(255, 255, 255));     // background
+  EXPECT_EQ(img.pixel(120, 60), qRgb(255, 255, 255));  // road core
+  EXPECT_EQ(img.pixel(120, 54), qRgb(0, 0, 0));        // 12-pixel casing around a 10-pixel core
   EXPECT_EQ(img.pixel(120, 55), qRgb(255, 255, 255));
   EXPECT_EQ(img.pixel(120, 65), qRgb(0, 0, 0));
   EXPECT_EQ(img.pixel(120, 66), qRgb(255, 255, 255));
@@ -158,7 +158,8 @@ TEST_F(RenderTool, SymbolsAreCutFromTheGivenSheet) {
     for (int x = 0; x < 100; ++x) sheet.setPixel(x, y, qRgb(255, 0, 0));
   ASSERT_TRUE(sheet.save(Path(QStringLiteral("記号１.png"))));
   const QString in = Write("map.json", kSmallMap);
-  ASSERT_EQ(Run({"--size", "300x200", "--sheet", Path(QStringLiteral("記号１.png")), in, Path("map.png")}).Exit, 0);
+  ASSERT_EQ(
+      Run({"--size", "300x200", "--sheet", Path(QStringLiteral("記号１.png")), in, Path("map.png")}).Exit, 0);
   const QImage img(Path("map.png"));
   EXPECT_EQ(img.pixel(136, 96), qRgb(255, 0, 0));  // inside the symbol's 32 x 32 box
 }

@@ -113,7 +113,7 @@ TEST(SymbolCatalog, DrawsOneSymbolCentredInsideAnyRect) {
 TEST(Symgen, TheIconIsBuiltBesideTheProgram) {
   const QImage icon(QStringLiteral(TOVELKA_BIN_DIR "/tovelka.png"));
   ASSERT_EQ(icon.size(), QSize(256, 256));
-  EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);            // rounded corner
-  EXPECT_EQ(qAlpha(icon.pixel(128, 128)), 255);      // the tile
+  EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);                // rounded corner
+  EXPECT_EQ(qAlpha(icon.pixel(128, 128)), 255);          // the tile
   EXPECT_EQ(icon.pixel(128, 177), qRgb(255, 255, 255));  // the road across it
 }

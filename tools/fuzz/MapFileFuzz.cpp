@@ -14,7 +14,8 @@
 namespace {
 
 // The document, or null with the message in error.
-std::unique_ptr<TMapData> Read(TMapData* (*reader)(const QByteArray&), const QByteArray& input, QString& error) {
+std::unique_ptr<TMapData> Read(TMapData* (*reader)(const QByteArray&), const QByteArray& input,
+                               QString& error) {
   try {
     return std::unique_ptr<TMapData>(reader(input));
   } catch (const EMapError& e) {

@@ -38,7 +38,8 @@ void WriteError(const QString& errorFile, const QString& text) {
   std::fprintf(stderr, "BrevadiPrintHelper: %s\n", utf8.constData());
   if (errorFile.isEmpty()) return;
   QFile file(errorFile);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
     std::fprintf(stderr, "BrevadiPrintHelper: %s: %s\n", QFile::encodeName(errorFile).constData(),
                  file.errorString().toLocal8Bit().constData());
     return;
@@ -50,8 +51,8 @@ void WriteError(const QString& errorFile, const QString& text) {
 QRectF FitCentred(const QSize& image, const QRectF& area) {
   const double scale = std::min(area.width() / image.width(), area.height() / image.height());
   const QSizeF size(image.width() * scale, image.height() * scale);
-  return QRectF(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2,
-                size.width(), size.height());
+  return QRectF(area.left() + (area.width() - size.width()) / 2,
+                area.top() + (area.height() - size.height()) / 2, size.width(), size.height());
 }
 
 // Paints the image on one page of printer; false when the page cannot be begun
@@ -81,7 +82,8 @@ void Print(const QString& imagePath, const QString& printerName) {
   printer.setFullPage(false);
   const QPageLayout::Orientation orientation =
       image.width() > image.height() ? QPageLayout::Landscape : QPageLayout::Portrait;
-  const QString refused = QStringLiteral("プリンター「%1」が印刷ジョブを受け付けませんでした。").arg(printerName);
+  const QString refused =
+      QStringLiteral("プリンター「%1」が印刷ジョブを受け付けませんでした。").arg(printerName);
 
 #ifdef TOVELKA_HAVE_CUPS
   // Lay the page out as the printer's default page (size and margins), write
@@ -91,7 +93,9 @@ void Print(const QString& imagePath, const QString& printerName) {
   layout.setOrientation(orientation);
   QTemporaryFile pdf(QDir(QDir::tempPath()).filePath(QStringLiteral("BrevadiPrintJob_XXXXXX.pdf")));
   if (!pdf.open())
-    throw TFailure{ExitJob, QStringLiteral("印刷データを一時ファイルに書き出せませんでした（%1）。").arg(pdf.errorString())};
+    throw TFailure{
+        ExitJob,
+        QStringLiteral("印刷データを一時ファイルに書き出せませんでした（%1）。").arg(pdf.errorString())};
   pdf.close();
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(pdf.fileName());
@@ -121,7 +125,8 @@ int main(int argc, char** argv) {
   const QStringList args = app.arguments();
   const QString errorFile = args.size() > 3 ? args.at(3) : QString();
   if (args.size() != 4) {
-    WriteError(errorFile, QStringLiteral("印刷補助プログラムの引数が正しくありません（画像ファイル、プリンター名、エラーファイルの3つが必要です）。"));
+    WriteError(errorFile, QStringLiteral("印刷補助プログラムの引数が正しくありません（画像ファイル、プリンタ"
+                                         "ー名、エラーファイルの3つが必要です）。"));
     return ExitArguments;
   }
   try {

@@ -66,7 +66,8 @@ QSize DefaultSize(const TMapData& d) {
   };
   for (const TMapLine* l : d.Lines)
     for (const TPoint& p : l->Points) take(p.X, p.Y);
-  for (const TMapSymbol* s : d.Symbols) take(int64_t(s->Location.X) + s->Width, int64_t(s->Location.Y) + s->Height);
+  for (const TMapSymbol* s : d.Symbols)
+    take(int64_t(s->Location.X) + s->Width, int64_t(s->Location.Y) + s->Height);
   for (const TMapText* t : d.Texts) take(t->Location.X, t->Location.Y);
   auto clampSide = [](int64_t v) { return int(std::clamp<int64_t>(v + kMargin, 1, kMaxSide)); };
   return QSize(clampSide(w), clampSide(h));
@@ -106,7 +107,8 @@ int main(int argc, char** argv) {
       const QRegularExpressionMatch m = QRegularExpression("^(\\d{1,9})x(\\d{1,9})$").match(v);
       if (!m.hasMatch()) return Usage("--size takes WIDTHxHEIGHT, e.g. 816x489");
       const int w = m.captured(1).toInt(), h = m.captured(2).toInt();
-      if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return Usage("--size must lie between 1x1 and 16384x16384");
+      if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide)
+        return Usage("--size must lie between 1x1 and 16384x16384");
       size = QSize(w, h);
       continue;
     }
@@ -178,8 +180,8 @@ int main(int argc, char** argv) {
   } else {
     QPdfWriter pdf(output);
     pdf.setResolution(96);
-    pdf.setPageSize(QPageSize(QSizeF(size.width() * 72.0 / 96.0, size.height() * 72.0 / 96.0), QPageSize::Point,
-                              QString(), QPageSize::ExactMatch));
+    pdf.setPageSize(QPageSize(QSizeF(size.width() * 72.0 / 96.0, size.height() * 72.0 / 96.0),
+                              QPageSize::Point, QString(), QPageSize::ExactMatch));
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
     pdf.setTitle(QFileInfo(input).fileName());
     Paint(&pdf, *data, size);

@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
   }
   // Symbols with Japanese text need the Japanese font.
   AppPaths::InstallFontSubstitutes();
-  const QImage sheet = icon ? SymbolCatalog::RenderIcon(256) : SymbolCatalog::RenderSheet(SymbolCatalog::CellSize);
+  const QImage sheet =
+      icon ? SymbolCatalog::RenderIcon(256) : SymbolCatalog::RenderSheet(SymbolCatalog::CellSize);
   const QString out = QString::fromLocal8Bit(argv[argc - 1]);
   QImageWriter writer(out, "PNG");
   if (!writer.write(sheet)) {
