@@ -17,19 +17,36 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS) -- --no-print-directory
 
-run: build
+# Only what the editor needs: the program, its print helper and its symbol sheet.
+run: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target tovelka BrevadiPrintHelper symbol_sheet -- --no-print-directory
 	$(BUILD)/bin/tovelka
 
+# The printing tests print on the CUPS-PDF printer that scripts/start-cups.sh
+# sets up; without a print service they are skipped, and the run says so last.
+PRINT_SERVICE_UP = LC_ALL=C lpstat -r 2>/dev/null | grep -q '^scheduler is running'
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure
+	@bash scripts/start-cups.sh || echo "make test: could not start the print service (see above)"
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure; status=$$?; \
+	  if ! ( $(PRINT_SERVICE_UP) ); then \
+	    echo; \
+	    echo "make test: the PRINTING TESTS WERE SKIPPED: no print service (CUPS) is running."; \
+	    echo "make test: start it with 'bash scripts/start-cups.sh' (as root or with sudo) and run 'make test' again."; \
+	  fi; exit $$status
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTOVELKA_SANITIZE=ON -DTOVELKA_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD) -j$(JOBS)
-	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen \
+	@bash scripts/start-cups.sh || echo "make test-asan: could not start the print service (see above)"
+	@cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen \
 	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure
+	  ctest --output-on-failure; status=$$?; \
+	  if ! ( $(PRINT_SERVICE_UP) ); then \
+	    echo; \
+	    echo "make test-asan: the PRINTING TESTS WERE SKIPPED: no print service (CUPS) is running."; \
+	    echo "make test-asan: start it with 'bash scripts/start-cups.sh' (as root or with sudo) and run it again."; \
+	  fi; exit $$status
 
 bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/tovelka-bench $(BENCH_ARGS)

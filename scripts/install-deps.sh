@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tovelka needs to build, test and run.
-# Idempotent: does nothing when every package is already present.
+# Idempotent: when every package is already present it prints nothing and
+# runs no apt (so it works offline and asks no password). Every name below
+# must be a real package, not a virtual one that another package provides:
+# dpkg only ever reports real packages as installed.
 set -euo pipefail
 
 PACKAGES=(
   build-essential cmake make pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   qt6-qpa-plugins
+  qt6-translations-l10n  # Qt's own dialogs and buttons in the user's language
   rapidjson-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-dev
@@ -21,20 +25,31 @@ if [ "${TOVELKA_WITH_PRINT:-1}" = 1 ]; then
   PACKAGES+=(cups cups-client cups-bsd printer-driver-cups-pdf libcups2-dev poppler-utils xclip)
 fi
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
+missing_packages() {
+  local p
+  for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      echo "$p"
+    fi
+  done
+}
 
+mapfile -t missing < <(missing_packages)
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
 SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
-echo "Installing: ${missing[*]}"
+echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# A name that apt accepted but dpkg still does not list is a virtual package:
+# the next run would call apt again. Say which one so it can be renamed.
+mapfile -t still < <(missing_packages)
+if [ ${#still[@]} -ne 0 ]; then
+  echo "install-deps: still not installed after apt: ${still[*]} (virtual package names? use the package that provides them)" >&2
+  exit 1
+fi

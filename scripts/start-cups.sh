@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Starts the CUPS scheduler when it is not running and adds the PDF printer
-# that the printing tests use. Idempotent; needs root (or sudo) for cupsd
-# and lpadmin. PRINTER overrides the queue name (default TovelkaPDF).
+# that the printing tests use. Idempotent: when the scheduler runs and the
+# printer is ready it changes nothing and needs no privileges. Otherwise it
+# needs root (or sudo; without a terminal sudo must not ask for a password).
+# PRINTER overrides the queue name (default TovelkaPDF).
 set -euo pipefail
 
 PRINTER="${PRINTER:-TovelkaPDF}"
 SUDO=""
-if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
+if [ "$(id -u)" != 0 ]; then
+  SUDO="sudo"
+  # No terminal to type a password into: fail instead of waiting for one.
+  [ -t 0 ] || SUDO="sudo -n"
+fi
 
 if ! command -v cupsd >/dev/null 2>&1 && [ ! -x /usr/sbin/cupsd ]; then
   echo "start-cups: cupsd is not installed (scripts/install-deps.sh installs it)" >&2
@@ -41,6 +47,10 @@ if ! lpstat -v "$PRINTER" >/dev/null 2>&1; then
   # lpadmin warns that printer drivers are deprecated; the queue works.
   $SUDO lpadmin -p "$PRINTER" -E -v cups-pdf:/ -m "$PPD" 2>/dev/null
 fi
-$SUDO cupsenable "$PRINTER"
-$SUDO cupsaccept "$PRINTER"
+if ! LC_ALL=C lpstat -p "$PRINTER" 2>/dev/null | grep -q 'enabled'; then
+  $SUDO cupsenable "$PRINTER"
+fi
+if ! LC_ALL=C lpstat -a "$PRINTER" 2>/dev/null | grep -q 'accepting requests'; then
+  $SUDO cupsaccept "$PRINTER"
+fi
 echo "start-cups: scheduler running, printer $PRINTER ready"

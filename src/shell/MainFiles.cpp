@@ -37,6 +37,10 @@ void TFormMain::SaveMapClick() {
 void TFormMain::OpenMapClick() {
   QString fileName;
   if (!Dialogs().OpenFile(this, MapFileFilter(), fileName)) return;
+  OpenMapFile(fileName);
+}
+
+void TFormMain::OpenMapFile(const QString& fileName) {
   try {
     // Read and parse first: a file that fails leaves the map window alone.
     const std::unique_ptr<TMapData> data(ReadMapFile(fileName));

@@ -102,6 +102,8 @@ class TFormMain : public QMainWindow {
   // Files.
   void SaveMapClick();
   void OpenMapClick();
+  // Opens fileName as 開く does once the file is chosen (also the command line's map file).
+  void OpenMapFile(const QString& fileName);
 
   // Image output.
   TBitmap RenderMapBitmap();

@@ -1,18 +1,36 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <cstdio>
+#include <memory>
 
+#include "CommandLine.h"
 #include "MainForm.h"
 #include "model/SymbolCatalog.h"
 #include "platform/AppPaths.h"
+#include "platform/QtSetup.h"
 
 int main(int argc, char** argv) {
+  // --help and --version answer without a display.
+  QStringList raw;
+  for (int i = 1; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
+  const TCommandLine early = ParseCommandLine(raw);
+  if (early.Action == TCommandLine::Help || early.Action == TCommandLine::Version) {
+    const QByteArray text = CommandLineText(early).toUtf8();
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    return 0;
+  }
+
+  QtSetup::InstallMessageFilter();
   QApplication app(argc, argv);
+  QtSetup::LoadQtTranslations(QtSetup::ChooseLocale());
   AppPaths::InstallFontSubstitutes();
   QApplication::setApplicationName(QStringLiteral("Tovelka"));
   QApplication::setDesktopFileName(QStringLiteral("tovelka"));
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(SymbolCatalog::RenderIcon(64))));
-  TFormMain form;
-  form.show();
+  // The application has taken its own options (-platform, -style, ...) out of the arguments.
+  std::unique_ptr<TFormMain> form;
+  const int status = StartEditor(app.arguments().mid(1), form);
+  if (status >= 0) return status;
   return app.exec();
 }
