@@ -191,7 +191,7 @@ const TCanvas::TFontCache& TCanvas::ApplyFont() {
     f.setItalic(Font.Style & fsItalic);
     f.setUnderline(Font.Style & fsUnderline);
     f.setStrikeOut(Font.Style & fsStrikeOut);
-    f.setStyleStrategy(QFont::NoAntialias);
+    f.setStyleStrategy(Antialias ? QFont::PreferAntialias : QFont::NoAntialias);
     f.setKerning(false);
     if (LetterSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, LetterSpacing);
     c.Name = Font.Name;

@@ -59,6 +59,9 @@ class TCanvas {
   TFont Font;
   // Extra pixels after every character of horizontal text.
   int LetterSpacing = 0;
+  // Smooth glyph edges (for pictures, not the map window); set before drawing.
+  // Smooth lines come from the painter's Antialiasing hint.
+  bool Antialias = false;
 
   void MoveTo(int x, int y);
   void LineTo(int x, int y);

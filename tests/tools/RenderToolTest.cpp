@@ -1,12 +1,27 @@
 // tovelka-render, run as a real program on small fixture maps.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include "model/MapFileIO.h"
+#include "platform/AppPaths.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TOVELKA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOVELKA_ASAN 1
+#endif
+#endif
 
 namespace {
 
@@ -36,12 +51,27 @@ class RenderTool : public ::testing::Test {
     return f.fileName();
   }
 
-  TRun Run(const QStringList& args) {
+  // Runs the program; addressSpace > 0 limits its address space (RLIMIT_AS).
+  // XDG_RUNTIME_DIR is unset, as under CI and in containers.
+  TRun Run(const QStringList& args, rlim_t addressSpace = 0) {
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    p.setProcessEnvironment(env);
+    if (addressSpace > 0) {
+      p.setChildProcessModifier([addressSpace] {
+        const struct rlimit limit = {addressSpace, addressSpace};
+        setrlimit(RLIMIT_AS, &limit);
+      });
+    }
     p.start(kProgram, args);
     EXPECT_TRUE(p.waitForFinished(60000));
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
             p.readAllStandardError()};
+  }
+
+  static QStringList Lines(const QByteArray& text) {
+    return QString::fromUtf8(text).split('\n', Qt::SkipEmptyParts);
   }
 
   static QString LastLine(const QByteArray& text) {
@@ -122,12 +152,143 @@ TEST_F(RenderTool, SvgAndPdfAreWellFormedVectorFiles) {
 TEST_F(RenderTool, ReadFailuresExitWithOneAndTheLoadMessage) {
   const TRun bad = Run({Write("bad.json", "not a map"), Path("out.png")});
   EXPECT_EQ(bad.Exit, 1);
-  EXPECT_EQ(LastLine(bad.Err), QStringLiteral("地図JSONが不正です。"));
+  EXPECT_EQ(LastLine(bad.Err), QStringLiteral("tovelka-render: 地図JSONが不正です。"));
   EXPECT_FALSE(QFile::exists(Path("out.png")));
 
   const TRun missing = Run({Path("nowhere.json"), Path("out.png")});
   EXPECT_EQ(missing.Exit, 1);
-  EXPECT_FALSE(LastLine(missing.Err).isEmpty());
+  EXPECT_TRUE(LastLine(missing.Err).startsWith(QStringLiteral("tovelka-render: ")));
+  EXPECT_GT(LastLine(missing.Err).size(), 16);
+}
+
+TEST_F(RenderTool, EveryLineOnStandardErrorNamesTheProgram) {
+  const QString in = Write("map.json", kSmallMap);
+  const QStringList cases[] = {{Write("bad.json", "not a map"), Path("o.png")},
+                               {Path("nowhere.json"), Path("o.png")},
+                               {"--frobnicate", in, Path("o.png")},
+                               {in, Path("nowhere/o.svg")},
+                               {in, Path("o.png"), "extra"}};
+  for (const QStringList& args : cases) {
+    const TRun r = Run(args);
+    EXPECT_NE(r.Exit, 0) << args.join(' ').toStdString();
+    ASSERT_FALSE(r.Err.isEmpty());
+    for (const QString& line : Lines(r.Err))
+      EXPECT_TRUE(line.startsWith(QStringLiteral("tovelka-render: "))) << line.toStdString();
+  }
+  const TRun version = Run({"--version"});
+  EXPECT_EQ(version.Exit, 0);
+  EXPECT_TRUE(version.Out.startsWith("tovelka-render ")) << version.Out.constData();
+  EXPECT_TRUE(version.Err.isEmpty()) << version.Err.constData();
+}
+
+// Every kind of output refused by the file system ends in one line naming
+// the file and the reason, status 2, and leaves the folder as it was.
+TEST_F(RenderTool, UnwritableOutputsFailWithTheReasonAndLeaveTheFolderAlone) {
+  const QString in = Write("map.json", kSmallMap);
+  ASSERT_TRUE(QDir(FDir.path()).mkdir("taken.svg"));
+  ASSERT_TRUE(QDir(FDir.path()).mkdir("taken.png"));
+  Write("taken.svg/inside.txt", "kept");
+  const struct {
+    const char* Output;
+    const char* Reason;  // part of the system's reason, or empty
+  } cases[] = {
+      {"nowhere/map.svg", "No such file"},
+      {"nowhere/map.pdf", "No such file"},
+      {"nowhere/map.png", "No such file"},
+      {"nowhere/map.bmp", "No such file"},
+      {"taken.svg", "directory"},
+      {"taken.png", "directory"},
+      {"map.json/map.pdf", "ot a directory"},
+  };
+  const QStringList before =
+      QDir(FDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+  for (const auto& c : cases) {
+    const QString out = Path(c.Output);
+    const TRun r = Run({"--size", "300x200", in, out});
+    EXPECT_EQ(r.Exit, 2) << c.Output;
+    const QStringList lines = Lines(r.Err);
+    ASSERT_EQ(lines.size(), 1) << c.Output << ": " << r.Err.constData();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("tovelka-render: cannot write ") + out + ": "))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QString::fromUtf8(c.Reason))) << lines[0].toStdString();
+  }
+  EXPECT_EQ(QDir(FDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+  EXPECT_TRUE(QFileInfo(Path("taken.svg")).isDir());
+  QFile inside(Path("taken.svg/inside.txt"));
+  ASSERT_TRUE(inside.open(QIODevice::ReadOnly));
+  EXPECT_EQ(inside.readAll(), QByteArray("kept"));
+}
+
+TEST_F(RenderTool, AFileThatCannotBeReplacedStaysAsItWas) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write into a read-only folder";
+  const QString in = Write("map.json", kSmallMap);
+  ASSERT_TRUE(QDir(FDir.path()).mkdir("locked"));
+  for (const char* name : {"locked/old.svg", "locked/old.pdf", "locked/old.png"}) {
+    Write(name, "stale");
+  }
+  QFile::setPermissions(Path("locked"), QFile::ReadOwner | QFile::ExeOwner);
+  for (const char* name : {"locked/old.svg", "locked/old.pdf", "locked/old.png"}) {
+    const TRun r = Run({in, Path(name)});
+    EXPECT_EQ(r.Exit, 2) << name;
+    EXPECT_EQ(Lines(r.Err).size(), 1) << r.Err.constData();
+    QFile f(Path(name));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("stale")) << name;
+  }
+  QFile::setPermissions(Path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(RenderTool, AnEmptyTextFarAwayNeedsNoPixels) {
+  // 90 bytes: one empty text at the largest coordinate.
+  const QString in = Write("far.json",
+                           "{\"Lines\":[],\"Symbols\":[],\"Texts\":[{\"Text\":\"\",\"Location\":"
+                           "{\"X\":2147483647,\"Y\":2147483647}}]}");
+  ASSERT_EQ(QFileInfo(in).size(), 90);
+  const TRun r = Run({in, Path("far.png")});
+  ASSERT_EQ(r.Exit, 0) << r.Err.constData();
+  EXPECT_TRUE(r.Err.isEmpty()) << r.Err.constData();
+  EXPECT_EQ(QImage(Path("far.png")).size(), QSize(20, 20));
+}
+
+// Under an address-space limit the default size shrinks to what fits (and
+// says so); a size given that cannot be allocated fails with status 2 and
+// leaves the file already there untouched.
+TEST_F(RenderTool, ImageSizeFollowsTheMemoryThereIs) {
+#ifdef TOVELKA_ASAN
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+  const rlim_t limit = rlim_t(1) << 30;
+  const QString in =
+      Write("diagonal.json",
+            "{\"Lines\":[{\"LineType\":\"実線\",\"DrawMode\":\"直線\",\"LineWidth\":1.0,"
+            "\"Points\":[{\"X\":0,\"Y\":0},{\"X\":16000,\"Y\":16000}]}],\"Symbols\":[],\"Texts\":[]}");
+  const TRun capped = Run({in, Path("capped.png")}, limit);
+  ASSERT_EQ(capped.Exit, 0) << capped.Err.constData();
+  const QStringList lines = Lines(capped.Err);
+  ASSERT_EQ(lines.size(), 1) << capped.Err.constData();
+  EXPECT_TRUE(
+      lines[0].startsWith(QStringLiteral("tovelka-render: the map needs 16020x16020 pixels; drawing ")))
+      << lines[0].toStdString();
+  QImageReader reader(Path("capped.png"));
+  reader.setAllocationLimit(0);
+  const QImage image = reader.read();
+  ASSERT_FALSE(image.isNull());
+  EXPECT_LT(qint64(image.width()) * image.height(), qint64(limit) / 4);
+  EXPECT_EQ(image.width(), image.height());
+  EXPECT_EQ(image.pixel(image.width() / 2, image.width() / 2), qRgb(0, 0, 0));  // on the diagonal
+
+  for (const char* name : {"kept.png", "kept.bmp"}) {
+    Write(name, "kept");
+    const TRun r = Run({"--size", "16384x16384", in, Path(name)}, limit);
+    EXPECT_EQ(r.Exit, 2) << name;
+    EXPECT_EQ(LastLine(r.Err),
+              QStringLiteral("tovelka-render: cannot make a 16384x16384 image for %1: not enough memory")
+                  .arg(Path(name)));
+    EXPECT_EQ(Lines(r.Err).size(), 1) << r.Err.constData();
+    QFile f(Path(name));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("kept"));
+  }
 }
 
 TEST_F(RenderTool, WrongArgumentsExitWithTwoAndAUsageLine) {

@@ -1,33 +1,50 @@
 // tovelka-render: renders or rewrites a map file from the command line.
 //
-//   tovelka-render [--size WIDTHxHEIGHT] [--sheet SHEETFILE] INPUT OUTPUT
+//   tovelka-render [--size WIDTHxHEIGHT] [--sheet SHEETFILE] [--smooth] INPUT OUTPUT
 //
 // OUTPUT by extension: .png / .bmp (24-bit image), .svg / .pdf (vector), .json.
+// Every line it prints on standard error starts with "tovelka-render: ".
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageWriter>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSvgGenerator>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include "editor/MapRenderer.h"
 #include "model/MapFileIO.h"
 #include "model/SymbolSheet.h"
 #include "platform/AppPaths.h"
 #include "platform/Canvas.h"
+#include "platform/QtSetup.h"
 
 namespace {
 
-// Largest image side we render; a file's coordinates may lie anywhere in the 32-bit range.
+// Bound: largest image side we render; a file's coordinates may lie anywhere in the 32-bit range.
 constexpr int kMaxSide = 16384;
 constexpr int kMargin = 20;
+// Bytes an image pixel costs while it is made: the 32-bit canvas and its 24-bit copy.
+constexpr int64_t kBytesPerPixel = 7;
 
-const char* const kUsage = "usage: tovelka-render [--size WIDTHxHEIGHT] [--sheet SHEETFILE] INPUT OUTPUT\n";
+const char* const kUsage =
+    "usage: tovelka-render [--size WIDTHxHEIGHT] [--sheet SHEETFILE] [--smooth] INPUT OUTPUT";
 
 const char* const kHelp =
     "Renders a Tovelka map file, or writes it again.\n"
@@ -37,29 +54,80 @@ const char* const kHelp =
     "                        .svg or .pdf: the same map as vector graphics\n"
     "                        .json: the document, byte for byte as the editor saves it\n"
     "  --size WIDTHxHEIGHT   image size in pixels (at most 16384 each); default: every\n"
-    "                        element from (0, 0) plus a margin of 20 pixels\n"
+    "                        visible element from (0, 0) plus a margin of 20 pixels, made\n"
+    "                        smaller (and said so) when that exceeds 16384 or the memory\n"
+    "                        the machine can give\n"
     "  --sheet SHEETFILE     symbol sheet to cut symbol pictures from; its rows follow its\n"
     "                        name (記号１_50行.png 50, 記号１.png 20, others 10); default: the\n"
     "                        sheet the editor finds beside this program\n"
+    "  --smooth              .png and .bmp with smooth (anti-aliased) lines and text, for\n"
+    "                        documents and web pages; without it the pixels are the editor's\n"
+    "  --version             the program's version\n"
     "\n"
     "Exit status: 0 done, 1 the map cannot be read, 2 wrong arguments or output failure.\n";
 
+const QString kPrefix = QStringLiteral("tovelka-render: ");
+
+// Each line of s on standard error, after the program's name.
 void PrintErr(const QString& s) {
-  const QByteArray b = s.toUtf8();
+  QString text;
+  for (const QString& line : s.split('\n')) text += kPrefix + line + '\n';
+  const QByteArray b = text.toUtf8();
   std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
-  std::fputc('\n', stderr);
+  std::fflush(stderr);
 }
 
 int Usage(const QString& problem) {
-  if (!problem.isEmpty()) PrintErr(QStringLiteral("tovelka-render: ") + problem);
-  std::fputs(kUsage, stderr);
+  if (!problem.isEmpty()) PrintErr(problem);
+  PrintErr(QString::fromUtf8(kUsage));
   return 2;
 }
 
-// The smallest size from (0, 0) that holds every point, symbol rectangle and
-// text anchor, plus the margin; clamped to [1, kMaxSide].
-QSize DefaultSize(const TMapData& d) {
-  int64_t w = 0, h = 0;
+QtMessageHandler gQtHandler = nullptr;
+
+// Qt's messages get the program's name (through the message pattern); an
+// image that cannot be allocated is reported by the program itself.
+void RenderMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.startsWith(QLatin1String("QImage: out of memory"))) return;
+  if (gQtHandler) gQtHandler(type, context, message);
+}
+
+// Bytes this process can still allocate: the smaller of what is left under
+// its address-space limit and the memory the machine has available; -1 when
+// neither is known.
+int64_t AvailableMemory() {
+  int64_t available = -1;
+#ifdef Q_OS_UNIX
+  auto take = [&](int64_t bytes) { available = available < 0 ? bytes : std::min(available, bytes); };
+  const int64_t page = sysconf(_SC_PAGESIZE);
+  const int64_t freePages = sysconf(_SC_AVPHYS_PAGES);
+  QFile meminfo(QStringLiteral("/proc/meminfo"));
+  if (meminfo.open(QIODevice::ReadOnly)) {
+    for (const QByteArray& line : meminfo.readAll().split('\n')) {
+      if (!line.startsWith("MemAvailable:")) continue;
+      bool ok = false;
+      const int64_t kb = line.mid(13).trimmed().split(' ').value(0).toLongLong(&ok);
+      if (ok) take(kb * 1024);
+    }
+  }
+  if (available < 0 && page > 0 && freePages > 0) take(page * freePages);
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    int64_t used = 0;
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (statm.open(QIODevice::ReadOnly)) used = statm.readAll().split(' ').value(0).toLongLong() * page;
+    take(std::max<int64_t>(0, int64_t(limit.rlim_cur) - used));
+  }
+#endif
+  return available;
+}
+
+// The smallest size from (0, 0) that holds everything the map shows: every
+// line point, symbol rectangle and anchor of a text that has characters,
+// plus the margin. Not yet bounded.
+void ContentSize(const TMapData& d, int64_t& w, int64_t& h) {
+  w = 0;
+  h = 0;
   auto take = [&](int64_t x, int64_t y) {
     w = std::max(w, x);
     h = std::max(h, y);
@@ -68,21 +136,192 @@ QSize DefaultSize(const TMapData& d) {
     for (const TPoint& p : l->Points) take(p.X, p.Y);
   for (const TMapSymbol* s : d.Symbols)
     take(int64_t(s->Location.X) + s->Width, int64_t(s->Location.Y) + s->Height);
-  for (const TMapText* t : d.Texts) take(t->Location.X, t->Location.Y);
-  auto clampSide = [](int64_t v) { return int(std::clamp<int64_t>(v + kMargin, 1, kMaxSide)); };
-  return QSize(clampSide(w), clampSide(h));
+  for (const TMapText* t : d.Texts)
+    if (!t->Text.isEmpty()) take(t->Location.X, t->Location.Y);  // an empty text shows nothing
+  w += kMargin;
+  h += kMargin;
 }
 
-void Paint(QPaintDevice* device, const TMapData& data, QSize size) {
-  QPainter painter(device);
-  TCanvas canvas(&painter);
-  TMapRenderer(data, size.width(), size.height()).RenderTo(canvas);
+// The default size: the content's size, at most kMaxSide a side and, for an
+// image, at most what the available memory can hold (half of it, the rest
+// being left for the program). Says so on standard error when it had to cut.
+QSize DefaultSize(const TMapData& d, bool image) {
+  int64_t w, h;
+  ContentSize(d, w, h);
+  const int64_t wantW = w, wantH = h;
+  w = std::clamp<int64_t>(w, 1, kMaxSide);
+  h = std::clamp<int64_t>(h, 1, kMaxSide);
+  QString why = QStringLiteral("the largest size is %1x%2").arg(kMaxSide).arg(kMaxSide);
+  const int64_t memory = image ? AvailableMemory() : -1;
+  if (memory >= 0) {
+    const int64_t pixels = std::max<int64_t>(1, memory / 2 / kBytesPerPixel);
+    if (w * h > pixels) {
+      const double f = std::sqrt(double(pixels) / double(w * h));
+      w = std::max<int64_t>(1, int64_t(double(w) * f));
+      h = std::max<int64_t>(1, int64_t(double(h) * f));
+      why = QStringLiteral("more would not fit in the memory available");
+    }
+  }
+  if (w != wantW || h != wantH)
+    PrintErr(QStringLiteral("the map needs %1x%2 pixels; drawing %3x%4 (%5; --size chooses)")
+                 .arg(wantW)
+                 .arg(wantH)
+                 .arg(w)
+                 .arg(h)
+                 .arg(why));
+  return QSize(int(w), int(h));
+}
+
+// Paints the map on device; false when the painter could not start or finish.
+bool Paint(QPaintDevice* device, const TMapData& data, QSize size, bool smooth) {
+  QPainter painter;
+  if (!painter.begin(device)) return false;
+  {
+    TCanvas canvas(&painter);
+    if (smooth) {
+      canvas.Antialias = true;
+      painter.setRenderHint(QPainter::Antialiasing, true);
+      painter.setRenderHint(QPainter::TextAntialiasing, true);
+    }
+    TMapRenderer(data, size.width(), size.height()).RenderTo(canvas);
+  }
+  return painter.end();
+}
+
+// The installed family that draws fontName: itself, or the substitute the
+// program installed for it, spelt as installed.
+QString DrawnFamily(const QString& fontName, const QStringList& installed) {
+  QStringList candidates{fontName};
+  candidates << QFont::substitutes(fontName);
+  for (const QString& c : candidates)
+    for (const QString& family : installed)
+      if (family.compare(c, Qt::CaseInsensitive) == 0) return family;
+  return QFontInfo(QFont(fontName)).family();
+}
+
+// SVG output names each font as it is drawn: the map's own name first, then
+// the installed family that stands in for it ("MS UI Gothic, IPAGothic"), so
+// that other viewers take the same font. (A PDF embeds the font it drew.)
+void NameFontsAsDrawn(const TMapData& data, QByteArray& svg) {
+  const QStringList installed = QFontDatabase::families();
+  QSet<QString> names;
+  for (const TMapLine* l : data.Lines)
+    if (!l->Text.isEmpty()) names.insert(l->FontName);
+  for (const TMapText* t : data.Texts)
+    if (!t->Text.isEmpty()) names.insert(t->FontName);
+  for (const QString& name : names) {
+    const QString actual = DrawnFamily(name, installed);
+    if (actual.isEmpty() || actual.compare(name, Qt::CaseInsensitive) == 0) continue;
+    svg.replace("font-family=\"" + name.toUtf8() + '"',
+                "font-family=\"" + (name + QStringLiteral(", ") + actual).toUtf8() + '"');
+  }
+}
+
+// Writes through a temporary file in the target's folder that replaces the
+// target only when everything succeeded; returns the reason of a failure.
+class TOutput {
+ public:
+  explicit TOutput(const QString& path) : FFile(path) {}
+  bool Open() { return FFile.open(QIODevice::WriteOnly); }
+  QSaveFile* Device() { return &FFile; }
+  QString Error() const { return FFile.errorString(); }
+  // Empty when the file is in place.
+  QString Commit() {
+    if (FFile.error() != QFileDevice::NoError) return FFile.errorString();
+    if (!FFile.commit()) return FFile.errorString();
+    return QString();
+  }
+
+ private:
+  QSaveFile FFile;
+};
+
+int CannotWrite(const QString& output, const QString& reason) {
+  PrintErr(QStringLiteral("cannot write %1: %2").arg(output, reason));
+  return 2;
+}
+
+int WriteImage(const TMapData& data, QSize size, bool smooth, const QString& output, bool png) {
+  QImage image(size, QImage::Format_RGB32);
+  if (image.isNull()) {
+    PrintErr(QStringLiteral("cannot make a %1x%2 image for %3: not enough memory")
+                 .arg(size.width())
+                 .arg(size.height())
+                 .arg(output));
+    return 2;
+  }
+  image.fill(Qt::white);
+  if (!Paint(&image, data, size, smooth))
+    return CannotWrite(output, QStringLiteral("the image cannot be painted"));
+  if (!png) {
+    // A BMP of 24 bits a pixel.
+    image = image.convertToFormat(QImage::Format_RGB888);
+    if (image.isNull()) {
+      PrintErr(QStringLiteral("cannot make a %1x%2 image for %3: not enough memory")
+                   .arg(size.width())
+                   .arg(size.height())
+                   .arg(output));
+      return 2;
+    }
+  }
+  TOutput out(output);
+  if (!out.Open()) return CannotWrite(output, out.Error());
+  QImageWriter writer(out.Device(), png ? "png" : "bmp");
+  if (!writer.write(image)) {
+    const QString reason = out.Device()->error() != QFileDevice::NoError ? out.Error() : writer.errorString();
+    return CannotWrite(output, reason);
+  }
+  const QString reason = out.Commit();
+  return reason.isEmpty() ? 0 : CannotWrite(output, reason);
+}
+
+int WriteVector(const TMapData& data, QSize size, const QString& input, const QString& output, bool svg) {
+  TOutput out(output);
+  if (!out.Open()) return CannotWrite(output, out.Error());
+  bool painted;
+  if (svg) {
+    // Drawn in memory first: the font names are completed before writing.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setResolution(96);
+    generator.setSize(size);
+    generator.setViewBox(QRect(QPoint(0, 0), size));
+    generator.setTitle(QFileInfo(input).fileName());
+    painted = Paint(&generator, data, size, false);
+    if (painted) {
+      QByteArray bytes = buffer.data();
+      buffer.close();
+      NameFontsAsDrawn(data, bytes);
+      painted = out.Device()->write(bytes) == bytes.size();
+    }
+  } else {
+    QPdfWriter pdf(out.Device());
+    pdf.setResolution(96);
+    pdf.setPageSize(QPageSize(QSizeF(size.width() * 72.0 / 96.0, size.height() * 72.0 / 96.0),
+                              QPageSize::Point, QString(), QPageSize::ExactMatch));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    pdf.setTitle(QFileInfo(input).fileName());
+    painted = Paint(&pdf, data, size, false);
+  }
+  if (!painted) {
+    const QString reason = out.Device()->error() != QFileDevice::NoError
+                               ? out.Error()
+                               : QStringLiteral("the drawing cannot be written");
+    return CannotWrite(output, reason);
+  }
+  const QString reason = out.Commit();
+  return reason.isEmpty() ? 0 : CannotWrite(output, reason);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QtSetup::InstallMessageFilter();
+  gQtHandler = qInstallMessageHandler(RenderMessages);
+  qSetMessagePattern(kPrefix + QStringLiteral("%{message}"));
   QGuiApplication app(argc, argv);
   AppPaths::InstallFontSubstitutes();
 
@@ -90,12 +329,22 @@ int main(int argc, char** argv) {
   QSize size;
   QString sheetPath;
   QStringList files;
+  bool smooth = false;
   for (int i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
+      std::fputs("\n", stdout);
       std::fputs(kHelp, stdout);
       return 0;
+    }
+    if (a == "--version") {
+      std::printf("tovelka-render %s\n", qPrintable(QtSetup::Version()));
+      return 0;
+    }
+    if (a == "--smooth") {
+      smooth = true;
+      continue;
     }
     if (a == "--size" || a == "--sheet") {
       if (i + 1 >= args.size()) return Usage(a + " needs a value");
@@ -150,7 +399,7 @@ int main(int argc, char** argv) {
     rows = SymbolSheet::RowsForFileName(sheetPath);
     sheet = SymbolSheet::Load(sheetPath);
     if (sheet.Empty()) {
-      PrintErr("tovelka-render: cannot read the symbol sheet " + sheetPath);
+      PrintErr("cannot read the symbol sheet " + sheetPath);
       return 2;
     }
   }
@@ -161,35 +410,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (!size.isValid()) size = DefaultSize(*data);
-  bool ok = false;
-  if (ext == "png" || ext == "bmp") {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    Paint(&image, *data, size);
-    ok = image.convertToFormat(QImage::Format_RGB888).save(output, ext == "png" ? "PNG" : "BMP");
-  } else if (ext == "svg") {
-    QSvgGenerator svg;
-    svg.setFileName(output);
-    svg.setResolution(96);
-    svg.setSize(size);
-    svg.setViewBox(QRect(QPoint(0, 0), size));
-    svg.setTitle(QFileInfo(input).fileName());
-    Paint(&svg, *data, size);
-    ok = QFileInfo(output).size() > 0;
-  } else {
-    QPdfWriter pdf(output);
-    pdf.setResolution(96);
-    pdf.setPageSize(QPageSize(QSizeF(size.width() * 72.0 / 96.0, size.height() * 72.0 / 96.0),
-                              QPageSize::Point, QString(), QPageSize::ExactMatch));
-    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    pdf.setTitle(QFileInfo(input).fileName());
-    Paint(&pdf, *data, size);
-    ok = QFileInfo(output).size() > 0;
-  }
-  if (!ok) {
-    PrintErr("tovelka-render: cannot write " + output);
-    return 2;
-  }
-  return 0;
+  const bool image = ext == "png" || ext == "bmp";
+  if (!size.isValid()) size = DefaultSize(*data, image);
+  if (image) return WriteImage(*data, size, smooth, output, ext == "png");
+  return WriteVector(*data, size, input, output, ext == "svg");
 }
