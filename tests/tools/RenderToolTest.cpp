@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "editor/MapRenderer.h"
 #include "model/MapFileIO.h"
 #include "platform/AppPaths.h"
 
@@ -323,4 +324,59 @@ TEST_F(RenderTool, SymbolsAreCutFromTheGivenSheet) {
       Run({"--size", "300x200", "--sheet", Path(QStringLiteral("記号１.png")), in, Path("map.png")}).Exit, 0);
   const QImage img(Path("map.png"));
   EXPECT_EQ(img.pixel(136, 96), qRgb(255, 0, 0));  // inside the symbol's 32 x 32 box
+}
+
+// A one-pixel diagonal line and a text, apart from each other.
+const char kLineAndText[] =
+    "{\"Lines\":[{\"LineType\":\"実線\",\"DrawMode\":\"直線\",\"LineWidth\":1.0,"
+    "\"Points\":[{\"X\":10,\"Y\":10},{\"X\":90,\"Y\":70}]}],\"Symbols\":[],"
+    "\"Texts\":[{\"Text\":\"地図\",\"Location\":{\"X\":110,\"Y\":20}}]}";
+
+// Pixels in r that are neither white nor black.
+int Intermediate(const QImage& image, const QRect& r) {
+  int n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const QRgb p = image.pixel(x, y) & 0xFFFFFF;
+      if (p != 0xFFFFFF && p != 0) ++n;
+    }
+  return n;
+}
+
+TEST_F(RenderTool, SmoothPaintsInBetweenColoursAndPlainKeepsTheEditorsPixels) {
+  const QString in = Write("map.json", kLineAndText);
+  const QRect lineBox(0, 0, 100, 80), textBox(105, 0, 95, 80);
+  for (const char* ext : {"png", "bmp"}) {
+    const QString plain = Path(QStringLiteral("plain.") + ext),
+                  smooth = Path(QStringLiteral("smooth.") + ext);
+    ASSERT_EQ(Run({"--size", "200x80", in, plain}).Exit, 0);
+    ASSERT_EQ(Run({"--smooth", "--size", "200x80", in, smooth}).Exit, 0);
+    const QImage a(plain), b(smooth);
+    EXPECT_EQ(Intermediate(a, lineBox), 0) << ext;
+    EXPECT_EQ(Intermediate(a, textBox), 0) << ext;
+    EXPECT_GT(Intermediate(b, lineBox), 40) << ext;  // the 80-pixel diagonal
+    EXPECT_GT(Intermediate(b, textBox), 10) << ext;
+
+    // Without --smooth: exactly what the map window paints.
+    std::unique_ptr<TMapData> doc(ReadMapFile(in));
+    QImage editor(200, 80, QImage::Format_RGB32);
+    editor.fill(Qt::white);
+    {
+      TCanvas canvas(&editor);
+      TMapRenderer(*doc, 200, 80).RenderTo(canvas);
+    }
+    EXPECT_EQ(a.convertToFormat(QImage::Format_RGB32), editor) << ext;
+  }
+}
+
+TEST_F(RenderTool, SvgNamesTheFontItDrewWithAfterTheMapsOwn) {
+  const QString drawn = AppPaths::JapaneseFontFamily();
+  if (drawn.isEmpty() || drawn == QStringLiteral("MS UI Gothic")) GTEST_SKIP() << "no stand-in font in use";
+  const QString in = Write("map.json", kLineAndText);
+  ASSERT_EQ(Run({in, Path("map.svg")}).Exit, 0);
+  QFile svg(Path("map.svg"));
+  ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+  const QByteArray s = svg.readAll();
+  EXPECT_TRUE(s.contains("font-family=\"MS UI Gothic, " + drawn.toUtf8() + "\"")) << s.constData();
+  EXPECT_FALSE(s.contains("font-family=\"MS UI Gothic\""));
 }
