@@ -1,6 +1,8 @@
 #include "QtSetup.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QStandardPaths>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <cstdio>
@@ -40,6 +42,12 @@ QString Version() { return QStringLiteral(TOVELKA_VERSION); }
 void InstallMessageFilter() {
   const QtMessageHandler previous = qInstallMessageHandler(FilterMessage);
   if (previous != FilterMessage) gPrevious = previous;
+}
+
+void ShareRuntimeDir() {
+  if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
+  const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (!dir.isEmpty()) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));
 }
 
 bool LanguageUnset(const QByteArray& lcAll, const QByteArray& lcMessages, const QByteArray& lang) {

@@ -20,6 +20,11 @@ QString Version();
 // Call before the application object exists: Qt warns while it is built.
 void InstallMessageFilter();
 
+// When XDG_RUNTIME_DIR is unset, sets it to the folder Qt chose in its place
+// (created private to the user), so that the helper programs started from
+// here find it and stay quiet too. Call after the application object exists.
+void ShareRuntimeDir();
+
 // True when the three variables that choose the language of messages name
 // none: each is empty, "C" or "POSIX" (with or without a character set).
 bool LanguageUnset(const QByteArray& lcAll, const QByteArray& lcMessages, const QByteArray& lang);

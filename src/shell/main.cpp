@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
 
   QtSetup::InstallMessageFilter();
   QApplication app(argc, argv);
+  QtSetup::ShareRuntimeDir();
   QtSetup::LoadQtTranslations(QtSetup::ChooseLocale());
   AppPaths::InstallFontSubstitutes();
   QApplication::setApplicationName(QStringLiteral("Tovelka"));

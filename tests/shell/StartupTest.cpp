@@ -2,10 +2,12 @@
 // through the built program), the user's language and Qt's own translations.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QColorDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
@@ -273,4 +275,25 @@ TEST(Language, QtsOwnDialogsSpeakJapaneseWithTheTranslation) {
   }
   QCoreApplication::removeTranslator(translator);
   delete translator;
+}
+
+// Helpers started by the editor inherit a private runtime folder instead of
+// warning that there is none.
+TEST(RuntimeDir, AnUnsetRuntimeFolderIsSharedWithHelpers) {
+  const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+  const bool wasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+  qunsetenv("XDG_RUNTIME_DIR");
+  QtSetup::ShareRuntimeDir();
+  const QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (wasSet)
+    qputenv("XDG_RUNTIME_DIR", saved);
+  else
+    qunsetenv("XDG_RUNTIME_DIR");
+  ASSERT_FALSE(dir.isEmpty());
+  const QFileInfo info(dir);
+  EXPECT_TRUE(info.isDir());
+  EXPECT_EQ(info.ownerId(), uint(geteuid()));
+  EXPECT_EQ(
+      info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+      QFile::Permissions());
 }
