@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -54,15 +56,25 @@ class RenderTool : public ::testing::Test {
 
   // Runs the program; addressSpace > 0 limits its address space (RLIMIT_AS).
   // XDG_RUNTIME_DIR is unset, as under CI and in containers.
-  TRun Run(const QStringList& args, rlim_t addressSpace = 0) {
+  // fileSize > 0 limits the size of the files it writes (RLIMIT_FSIZE, as on
+  // a full disk).
+  TRun Run(const QStringList& args, rlim_t addressSpace = 0, rlim_t fileSize = 0) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     p.setProcessEnvironment(env);
-    if (addressSpace > 0) {
-      p.setChildProcessModifier([addressSpace] {
-        const struct rlimit limit = {addressSpace, addressSpace};
-        setrlimit(RLIMIT_AS, &limit);
+    if (addressSpace > 0 || fileSize > 0) {
+      p.setChildProcessModifier([addressSpace, fileSize] {
+        if (addressSpace > 0) {
+          const struct rlimit limit = {addressSpace, addressSpace};
+          setrlimit(RLIMIT_AS, &limit);
+        }
+        if (fileSize > 0) {
+          // A write past the limit then fails with EFBIG instead of killing the program.
+          signal(SIGXFSZ, SIG_IGN);
+          const struct rlimit limit = {fileSize, fileSize};
+          setrlimit(RLIMIT_FSIZE, &limit);
+        }
       });
     }
     p.start(kProgram, args);
@@ -220,6 +232,27 @@ TEST_F(RenderTool, UnwritableOutputsFailWithTheReasonAndLeaveTheFolderAlone) {
   EXPECT_EQ(inside.readAll(), QByteArray("kept"));
 }
 
+// A write that fails half-way (a full disk) leaves the file that was there
+// before as it was, and no temporary file behind.
+TEST_F(RenderTool, AWriteThatFailsHalfWayKeepsTheOldFile) {
+  const QString in = Write("map.json", kSmallMap);
+  for (const char* name : {"old.png", "old.bmp", "old.svg", "old.pdf"}) {
+    Write(name, "stale");
+    const QStringList before = QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden);
+    const TRun r = Run({"--size", "800x600", in, Path(name)}, 0, 1000);
+    EXPECT_EQ(r.Exit, 2) << name;
+    const QStringList lines = Lines(r.Err);
+    ASSERT_EQ(lines.size(), 1) << name << ": " << r.Err.constData();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("tovelka-render: cannot write ") + Path(name) + ": "))
+        << lines[0].toStdString();
+    EXPECT_FALSE(lines[0].endsWith(QStringLiteral("Unknown error"))) << "the system's reason";
+    QFile f(Path(name));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("stale")) << name;
+    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden), before) << name;
+  }
+}
+
 TEST_F(RenderTool, AFileThatCannotBeReplacedStaysAsItWas) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write into a read-only folder";
   const QString in = Write("map.json", kSmallMap);
@@ -239,16 +272,48 @@ TEST_F(RenderTool, AFileThatCannotBeReplacedStaysAsItWas) {
   QFile::setPermissions(Path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-TEST_F(RenderTool, AnEmptyTextFarAwayNeedsNoPixels) {
-  // 90 bytes: one empty text at the largest coordinate.
-  const QString in = Write("far.json",
-                           "{\"Lines\":[],\"Symbols\":[],\"Texts\":[{\"Text\":\"\",\"Location\":"
-                           "{\"X\":2147483647,\"Y\":2147483647}}]}");
-  ASSERT_EQ(QFileInfo(in).size(), 90);
-  const TRun r = Run({in, Path("far.png")});
+// Elements that cannot be seen in any picture the program makes ask for no
+// pixels: an empty text, and anything that starts beyond the largest side.
+TEST_F(RenderTool, WhatCannotBeSeenAsksForNoPixels) {
+  const struct {
+    const char* Name;
+    const char* Json;
+  } cases[] = {
+      // 90 bytes: one empty text at the largest coordinate.
+      {"empty text",
+       "{\"Lines\":[],\"Symbols\":[],\"Texts\":[{\"Text\":\"\",\"Location\":"
+       "{\"X\":2147483647,\"Y\":2147483647}}]}"},
+      {"far text",
+       "{\"Lines\":[],\"Symbols\":[],\"Texts\":[{\"Text\":\"駅\",\"Location\":"
+       "{\"X\":2147483647,\"Y\":5}}]}"},
+      {"far symbol",
+       "{\"Lines\":[],\"Symbols\":[{\"SymbolNumber\":1,\"X\":5,\"Y\":2000000000,"
+       "\"Width\":32,\"Height\":32,\"IsTransparent\":false}],\"Texts\":[]}"},
+      {"far line",
+       "{\"Lines\":[{\"LineType\":\"実線\",\"DrawMode\":\"直線\",\"LineWidth\":1.0,"
+       "\"Points\":[{\"X\":20000,\"Y\":0},{\"X\":2147483647,\"Y\":9}]}],"
+       "\"Symbols\":[],\"Texts\":[]}"},
+  };
+  EXPECT_EQ(QByteArray(cases[0].Json).size(), 90);
+  for (const auto& c : cases) {
+    const QString in = Write("far.json", c.Json);
+    const TRun r = Run({in, Path("far.png")});
+    ASSERT_EQ(r.Exit, 0) << c.Name << ": " << r.Err.constData();
+    EXPECT_TRUE(r.Err.isEmpty()) << c.Name << ": " << r.Err.constData();
+    EXPECT_EQ(QImage(Path("far.png")).size(), QSize(20, 20)) << c.Name;
+  }
+  // A line that crosses the picture still asks for the largest side, and says it was cut.
+  const QString in = Write("long.json",
+                           "{\"Lines\":[{\"LineType\":\"実線\",\"DrawMode\":\"直線\",\"LineWidth\":1.0,"
+                           "\"Points\":[{\"X\":0,\"Y\":5},{\"X\":2147483647,\"Y\":5}]}],"
+                           "\"Symbols\":[],\"Texts\":[]}");
+  const TRun r = Run({in, Path("long.png")});
   ASSERT_EQ(r.Exit, 0) << r.Err.constData();
-  EXPECT_TRUE(r.Err.isEmpty()) << r.Err.constData();
-  EXPECT_EQ(QImage(Path("far.png")).size(), QSize(20, 20));
+  EXPECT_EQ(QImageReader(Path("long.png")).size(), QSize(16384, 25));
+  EXPECT_EQ(
+      LastLine(r.Err),
+      QStringLiteral("tovelka-render: the map needs 2147483667x25 pixels; drawing 16384x25 (the largest "
+                     "size is 16384x16384; --size chooses)"));
 }
 
 // Under an address-space limit the default size shrinks to what fits (and

@@ -19,8 +19,11 @@
 #include <QSaveFile>
 #include <QSvgGenerator>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #ifdef Q_OS_UNIX
@@ -122,22 +125,34 @@ int64_t AvailableMemory() {
   return available;
 }
 
-// The smallest size from (0, 0) that holds everything the map shows: every
-// line point, symbol rectangle and anchor of a text that has characters,
-// plus the margin. Not yet bounded.
+// The smallest size from (0, 0) that holds everything the map can show:
+// every line's points, symbol rectangles and anchors of texts that have
+// characters, plus the margin. An element that starts beyond the largest
+// side can never be seen in the picture and asks for nothing. Not yet bounded.
 void ContentSize(const TMapData& d, int64_t& w, int64_t& h) {
   w = 0;
   h = 0;
-  auto take = [&](int64_t x, int64_t y) {
-    w = std::max(w, x);
-    h = std::max(h, y);
+  auto take = [&](int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    if (left > kMaxSide || top > kMaxSide) return;
+    w = std::max(w, right);
+    h = std::max(h, bottom);
   };
-  for (const TMapLine* l : d.Lines)
-    for (const TPoint& p : l->Points) take(p.X, p.Y);
+  for (const TMapLine* l : d.Lines) {
+    if (l->Points.isEmpty()) continue;
+    int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
+    for (const TPoint& p : l->Points) {
+      left = std::min<int64_t>(left, p.X);
+      top = std::min<int64_t>(top, p.Y);
+      right = std::max<int64_t>(right, p.X);
+      bottom = std::max<int64_t>(bottom, p.Y);
+    }
+    take(left, top, right, bottom);
+  }
   for (const TMapSymbol* s : d.Symbols)
-    take(int64_t(s->Location.X) + s->Width, int64_t(s->Location.Y) + s->Height);
+    take(s->Location.X, s->Location.Y, int64_t(s->Location.X) + s->Width, int64_t(s->Location.Y) + s->Height);
   for (const TMapText* t : d.Texts)
-    if (!t->Text.isEmpty()) take(t->Location.X, t->Location.Y);  // an empty text shows nothing
+    if (!t->Text.isEmpty())
+      take(t->Location.X, t->Location.Y, t->Location.X, t->Location.Y);  // an empty text shows nothing
   w += kMargin;
   h += kMargin;
 }
@@ -218,22 +233,59 @@ void NameFontsAsDrawn(const TMapData& data, QByteArray& svg) {
 }
 
 // Writes through a temporary file in the target's folder that replaces the
-// target only when everything succeeded; returns the reason of a failure.
-class TOutput {
+// target only when every byte was written; nothing that was there before is
+// touched on failure. Every write is checked here, with the system's reason:
+// QFileDevice takes a short write for success and keeps no reason for it.
+class TOutput : public QIODevice {
  public:
   explicit TOutput(const QString& path) : FFile(path) {}
-  bool Open() { return FFile.open(QIODevice::WriteOnly); }
-  QSaveFile* Device() { return &FFile; }
-  QString Error() const { return FFile.errorString(); }
-  // Empty when the file is in place.
+  bool OpenFile() {
+    if (!FFile.open(QIODevice::WriteOnly)) {
+      FReason = FFile.errorString();
+      return false;
+    }
+    return open(QIODevice::WriteOnly);
+  }
+  // Why writing failed; empty while all is well.
+  const QString& Reason() const { return FReason; }
+  // Puts the file in place; returns the reason when that fails.
   QString Commit() {
-    if (FFile.error() != QFileDevice::NoError) return FFile.errorString();
+    if (FReason.isEmpty()) {
+      errno = 0;
+      if (!FFile.flush()) Fail();
+    }
+    if (!FReason.isEmpty()) {
+      FFile.cancelWriting();
+      return FReason;
+    }
     if (!FFile.commit()) return FFile.errorString();
     return QString();
   }
 
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 length) override {
+    if (!FReason.isEmpty()) return -1;
+    for (qint64 done = 0; done < length;) {
+      errno = 0;
+      const qint64 n = FFile.write(data + done, length - done);
+      if (n <= 0) {
+        Fail();
+        return -1;
+      }
+      done += n;
+    }
+    return length;
+  }
+
  private:
+  void Fail() {
+    const int error = errno;
+    FReason = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : FFile.errorString();
+  }
+
   QSaveFile FFile;
+  QString FReason;
 };
 
 int CannotWrite(const QString& output, const QString& reason) {
@@ -265,19 +317,17 @@ int WriteImage(const TMapData& data, QSize size, bool smooth, const QString& out
     }
   }
   TOutput out(output);
-  if (!out.Open()) return CannotWrite(output, out.Error());
-  QImageWriter writer(out.Device(), png ? "png" : "bmp");
-  if (!writer.write(image)) {
-    const QString reason = out.Device()->error() != QFileDevice::NoError ? out.Error() : writer.errorString();
-    return CannotWrite(output, reason);
-  }
+  if (!out.OpenFile()) return CannotWrite(output, out.Reason());
+  QImageWriter writer(&out, png ? "png" : "bmp");
+  if (!writer.write(image))
+    return CannotWrite(output, out.Reason().isEmpty() ? writer.errorString() : out.Reason());
   const QString reason = out.Commit();
   return reason.isEmpty() ? 0 : CannotWrite(output, reason);
 }
 
 int WriteVector(const TMapData& data, QSize size, const QString& input, const QString& output, bool svg) {
   TOutput out(output);
-  if (!out.Open()) return CannotWrite(output, out.Error());
+  if (!out.OpenFile()) return CannotWrite(output, out.Reason());
   bool painted;
   if (svg) {
     // Drawn in memory first: the font names are completed before writing.
@@ -294,10 +344,10 @@ int WriteVector(const TMapData& data, QSize size, const QString& input, const QS
       QByteArray bytes = buffer.data();
       buffer.close();
       NameFontsAsDrawn(data, bytes);
-      painted = out.Device()->write(bytes) == bytes.size();
+      painted = out.write(bytes) == bytes.size();
     }
   } else {
-    QPdfWriter pdf(out.Device());
+    QPdfWriter pdf(&out);
     pdf.setResolution(96);
     pdf.setPageSize(QPageSize(QSizeF(size.width() * 72.0 / 96.0, size.height() * 72.0 / 96.0),
                               QPageSize::Point, QString(), QPageSize::ExactMatch));
@@ -305,12 +355,9 @@ int WriteVector(const TMapData& data, QSize size, const QString& input, const QS
     pdf.setTitle(QFileInfo(input).fileName());
     painted = Paint(&pdf, data, size, false);
   }
-  if (!painted) {
-    const QString reason = out.Device()->error() != QFileDevice::NoError
-                               ? out.Error()
-                               : QStringLiteral("the drawing cannot be written");
-    return CannotWrite(output, reason);
-  }
+  if (!painted)
+    return CannotWrite(
+        output, out.Reason().isEmpty() ? QStringLiteral("the drawing cannot be written") : out.Reason());
   const QString reason = out.Commit();
   return reason.isEmpty() ? 0 : CannotWrite(output, reason);
 }
