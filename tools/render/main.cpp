@@ -169,6 +169,7 @@ QSize DefaultSize(const TMapData& d, bool image) {
   QString why = QStringLiteral("the largest size is %1x%2").arg(kMaxSide).arg(kMaxSide);
   const int64_t memory = image ? AvailableMemory() : -1;
   if (memory >= 0) {
+    // Bound: an image takes at most half of the memory that is left.
     const int64_t pixels = std::max<int64_t>(1, memory / 2 / kBytesPerPixel);
     if (w * h > pixels) {
       const double f = std::sqrt(double(pixels) / double(w * h));
