@@ -7,8 +7,10 @@
 
 #include "model/SymbolCatalog.h"
 #include "platform/AppPaths.h"
+#include "platform/QtSetup.h"
 
 int main(int argc, char** argv) {
+  QtSetup::InstallMessageFilter();
   QGuiApplication app(argc, argv);
   const bool icon = argc == 3 && QByteArray(argv[1]) == "--icon";
   if (argc != 2 && !icon) {
