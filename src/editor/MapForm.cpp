@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "model/MapRecovery.h"
 #include "model/MapSettings.h"
 #include "model/SymbolSheet.h"
 #include "platform/AppPaths.h"
@@ -75,7 +76,14 @@ void TFormMap::LoadMapData(const TMapData& data) {
   FSelectedText = nullptr;
   FSelectedSymbol = nullptr;
   FMovedSymbol = nullptr;
+  FModified = false;
   Repaint();
+}
+
+void TFormMap::KeepRecoveryCopy() {
+  if (!FModified || RecoveryFolder.isEmpty()) return;
+  MapRecovery::KeepCopy(*FData, RecoveryFolder);
+  FModified = false;
 }
 
 void TFormMap::RestoreSymbolImage(TMapSymbol& symbol) {
@@ -105,6 +113,7 @@ void TFormMap::PushSnapshot(TObjectList<TMapData>& history) {
 }
 
 void TFormMap::SaveUndo() {
+  FModified = true;  // every edit pushes its snapshot first
   PushSnapshot(FUndo);
   FRedo.Clear();
   if (FUndo.Count() > MaxUndo) FUndo.Delete(0);
@@ -121,6 +130,7 @@ void TFormMap::Undo() {
   PushSnapshot(FRedo);
   std::shared_ptr<TMapData> snapshot = FUndo.ExtractLast();
   LoadMapData(*snapshot);
+  FModified = true;
 }
 
 void TFormMap::Redo() {
@@ -128,6 +138,7 @@ void TFormMap::Redo() {
   PushSnapshot(FUndo);
   std::shared_ptr<TMapData> snapshot = FRedo.ExtractLast();
   LoadMapData(*snapshot);
+  FModified = true;
 }
 
 void TFormMap::ApplyTextSettings() {

@@ -54,6 +54,16 @@ class TFormMap : public QWidget {
   void ApplyTextSettings();
   void RenderTo(TCanvas& canvas);
 
+  // Changes since the document was started, opened or last saved.
+  bool IsModified() const { return FModified; }
+  // The document as it is now was saved.
+  void MarkSaved() { FModified = false; }
+  // Where a document discarded with unsaved changes is kept (empty: nowhere).
+  QString RecoveryFolder;
+  // Before the document is discarded: writes a recovery copy of it when it
+  // has unsaved changes and a recovery folder is set. Never fails.
+  void KeepRecoveryCopy();
+
   // Read access for the tool window and tests.
   const TMapData& Data() const { return *FData; }
   int UndoCount() const { return FUndo.Count(); }
@@ -130,6 +140,7 @@ class TFormMap : public QWidget {
   TPoint FLast;
   bool FDrawing = false;
   bool FMoveUndoSaved = false;
+  bool FModified = false;
   TMapText* FSelectedText = nullptr;
   TMapLine* FSelectedLine = nullptr;
   TMapSymbol* FSelectedSymbol = nullptr;

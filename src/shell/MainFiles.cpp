@@ -29,6 +29,7 @@ void TFormMain::SaveMapClick() {
   try {
     const std::unique_ptr<TMapData> data(FMapForm->GetMapData());
     WriteMapFile(fileName, *data);
+    FMapForm->MarkSaved();
   } catch (const std::exception& e) {
     Dialogs().Error(this, QStringLiteral("地図の保存中にエラーが発生しました。") + "\r\n" + ErrorText(e));
   }
@@ -45,6 +46,7 @@ void TFormMain::OpenMapFile(const QString& fileName) {
     // Read and parse first: a file that fails leaves the map window alone.
     const std::unique_ptr<TMapData> data(ReadMapFile(fileName));
     StartClick();
+    FMapForm->KeepRecoveryCopy();  // the map it replaces
     FMapForm->LoadMapData(*data);
   } catch (const std::exception& e) {
     Dialogs().Error(this, QStringLiteral("地図の読み込み中にエラーが発生しました。") + "\r\n" + ErrorText(e));

@@ -13,6 +13,7 @@
 #include <QToolTip>
 
 #include "editor/MapForm.h"
+#include "model/MapRecovery.h"
 #include "model/MapSettings.h"
 #include "model/SymbolSheet.h"
 #include "platform/AppPaths.h"
@@ -101,6 +102,12 @@ TFormMain::TFormMain(QWidget* owner) : QMainWindow(owner) {
 
 TFormMain::~TFormMain() {
   // The map window is owned by this window and goes with it.
+  DiscardMapForm();
+}
+
+void TFormMain::DiscardMapForm() {
+  if (!FMapForm) return;
+  FMapForm->KeepRecoveryCopy();
   delete FMapForm;
   FMapForm = nullptr;
 }
@@ -284,12 +291,14 @@ void TFormMain::StartClick() {
     return;
   }
   FMapForm = new TFormMap(nullptr);
+  FMapForm->RecoveryFolder = MapRecovery::Folder();
   FMapForm->OnClose = [this](TFormMap* sender, TCloseAction& action) { MapFormClose(sender, action); };
   FMapForm->show();
   FMapForm->raise();
 }
 
-void TFormMain::MapFormClose(TFormMap*, TCloseAction& action) {
+void TFormMain::MapFormClose(TFormMap* sender, TCloseAction& action) {
+  sender->KeepRecoveryCopy();
   action = TCloseAction::Free;
   FMapForm = nullptr;
 }
@@ -298,8 +307,7 @@ void TFormMain::ExitClick() { close(); }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
   // Closing the main form ends the program; the map window goes with it.
-  delete FMapForm;
-  FMapForm = nullptr;
+  DiscardMapForm();
   QMainWindow::closeEvent(event);
 }
 

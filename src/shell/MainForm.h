@@ -134,6 +134,8 @@ class TFormMain : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Closes and frees the map window, keeping a recovery copy of unsaved changes.
+  void DiscardMapForm();
   void BuildControls();
   void AddButton(QWidget* parent, const QString& caption, int left, int top, int width, int height,
                  void (TFormMain::*handler)());
