@@ -1,9 +1,7 @@
 #include <QApplication>
 #include <QIcon>
-#include <QPixmap>
 
 #include "MainForm.h"
-#include "model/SymbolCatalog.h"
 #include "platform/AppPaths.h"
 
 int main(int argc, char** argv) {
@@ -11,7 +9,8 @@ int main(int argc, char** argv) {
   AppPaths::InstallFontSubstitutes();
   QApplication::setApplicationName(QStringLiteral("Tovelka"));
   QApplication::setDesktopFileName(QStringLiteral("tovelka"));
-  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(SymbolCatalog::RenderIcon(64))));
+  // Drawn by the sheet generator at build time and embedded in the program.
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tovelka.png")));
   TFormMain form;
   form.show();
   return app.exec();

@@ -14,7 +14,7 @@
 #include "MainFormAccess.h"
 #include "TestUtil.h"
 #include "editor/MapForm.h"
-#include "platform/Dialogs.h"
+#include "ScriptedDialogs.h"
 
 namespace {
 
