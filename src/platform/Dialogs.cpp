@@ -38,11 +38,20 @@ QString QtFilter(const QString& filter) {
 
 // The installed family that shows `name`: the name itself when installed,
 // otherwise the family Qt substitutes for it (the name when there is none).
+// The family names are the database's own spelling (substitutes are kept
+// in lower case), since the dialog finds a family in its list by that.
 QString ShownFamily(const QString& name) {
-  if (name.isEmpty() || QFontDatabase::hasFamily(name)) return name;
-  for (const QString& s : QFont::substitutes(name))
-    if (QFontDatabase::hasFamily(s)) return s;
-  return name;
+  const QStringList families = QFontDatabase::families();
+  auto installed = [&](const QString& family) {
+    for (const QString& f : families)
+      if (f.compare(family, Qt::CaseInsensitive) == 0) return f;
+    return QString();
+  };
+  if (name.isEmpty()) return name;
+  QString found = installed(name);
+  for (int i = 0; found.isEmpty() && i < QFont::substitutes(name).size(); ++i)
+    found = installed(QFont::substitutes(name).at(i));
+  return found.isEmpty() ? name : found;
 }
 
 bool HasStyle(const QString& family, bool (*matches)(const QFont&)) {
