@@ -58,12 +58,6 @@ int RowsForFileName(const QString& path) {
   return 10;
 }
 
-TBitmap Load(const QString& path) {
-  TBitmap b;
-  if (!b.LoadFromFile(path)) b.Clear();
-  return b;
-}
-
 TSheet FindAndLoad(const QString& exeDir) {
   const TLookup lookup = Find(exeDir);
   if (!lookup.Exists) {

@@ -35,9 +35,6 @@ TLookup Find(const QString& exeDir);
 // anything else 10 (the grid sheet "地図記号.bmp").
 int RowsForFileName(const QString& path);
 
-// Loads a PNG or BMP sheet; an empty bitmap when it cannot be read.
-TBitmap Load(const QString& path);
-
 // A sheet as the windows and the command-line renderer use it.
 struct TSheet {
   TBitmap Bitmap;  // empty when no sheet was found or it cannot be read
