@@ -114,19 +114,26 @@ int NumberOf(const QString& name) {
 
 QString SheetDigest(const QImage& sheet) {
   if (sheet.isNull()) return QString();
-  const QImage rgb = sheet.convertToFormat(QImage::Format_RGB888);
+  const QImage rgb =
+      sheet.format() == QImage::Format_RGB32 ? sheet : sheet.convertToFormat(QImage::Format_RGB32);
   if (rgb.isNull()) return QString();
-  QCryptographicHash hash(QCryptographicHash::Sha256);
+  // A check of content, not of security: MD5 is fast enough to run over a
+  // 800 x 4000 sheet when the first tooltip is asked for.
+  QCryptographicHash hash(QCryptographicHash::Md5);
   hash.addData(QByteArray::number(rgb.width()) + 'x' + QByteArray::number(rgb.height()));
-  const qsizetype lineBytes = qsizetype(rgb.width()) * 3;
+  const qsizetype lineBytes = qsizetype(rgb.width()) * 4;
   for (int y = 0; y < rgb.height(); ++y)
     hash.addData(QByteArrayView(reinterpret_cast<const char*>(rgb.constScanLine(y)), lineBytes));
   return QString::fromLatin1(hash.result().toHex());
 }
 
+bool IsShippedSheet(const QImage& pixels, int rows, const QString& label) {
+  if (rows != SheetRows || label.isEmpty() || pixels.isNull()) return false;
+  return label == SheetDigest(pixels);
+}
+
 bool IsShippedSheet(const SymbolSheet::TSheet& sheet) {
-  if (sheet.Rows != SheetRows || sheet.Label.isEmpty() || sheet.Bitmap.Empty()) return false;
-  return sheet.Label == SheetDigest(sheet.Bitmap.Image());
+  return IsShippedSheet(sheet.Bitmap.Image(), sheet.Rows, sheet.Label);
 }
 
 }  // namespace SymbolCatalog

@@ -27,12 +27,15 @@ QString Name(int number);
 // Number of the symbol with this name; 0 when there is none.
 int NumberOf(const QString& name);
 
-// A digest of a sheet's size and pixels (as 24-bit colours), in hex.
+// A digest of a sheet's size and pixels (as this machine keeps 32-bit RGB
+// pixels), in hex.
 QString SheetDigest(const QImage& sheet);
 
 // The sheet is the one we ship: 20 rows, and it carries the digest of its
 // own pixels (the generator's mark), so an edited or other sheet is not
 // taken for it whatever its name.
 bool IsShippedSheet(const SymbolSheet::TSheet& sheet);
+// The same for a sheet's pixels, rows and label (SymbolSheet::TSheet::Label).
+bool IsShippedSheet(const QImage& pixels, int rows, const QString& label);
 
 }  // namespace SymbolCatalog

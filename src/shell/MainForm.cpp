@@ -16,7 +16,6 @@
 #include "editor/MapForm.h"
 #include "model/MapSettings.h"
 #include "model/MapVocabulary.h"
-#include "model/SymbolCatalog.h"
 #include "model/SymbolSheet.h"
 #include "platform/AppPaths.h"
 #include "platform/QtColor.h"
@@ -251,7 +250,7 @@ void TFormMain::LoadSymbolSheet() {
   const SymbolSheet::TSheet sheet = SymbolSheet::FindAndLoad(AppPaths::ExeDir());
   FPaletteRows = sheet.Rows;
   FPaletteBitmap = sheet.Bitmap;
-  FPaletteNamed = SymbolCatalog::IsShippedSheet(sheet);
+  FPaletteLabel = sheet.Label;
   if (!FPaletteBitmap.Empty()) FPalette->SetPicture(FPaletteBitmap);
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <functional>
+#include <optional>
 
 #include "platform/Bitmap.h"
 #include "platform/Types.h"
@@ -154,7 +155,10 @@ class TFormMain : public QMainWindow {
   TImage* FPalette = nullptr;
   TBitmap FPaletteBitmap;
   int FPaletteRows = 10;
-  bool FPaletteNamed = false;  // the sheet is the one we ship: its cells have names
+  QString FPaletteLabel;  // the sheet's own mark (SymbolSheet::TSheet::Label)
+  // The sheet is the one we ship, so its cells have names; worked out when
+  // the first tooltip is asked for (it reads every pixel).
+  mutable std::optional<bool> FPaletteNamed;
   int FPalettePage = 0;
   QLabel* FPalettePageLabel = nullptr;
   TButton* FPalettePrevButton = nullptr;

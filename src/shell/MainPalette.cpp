@@ -74,7 +74,9 @@ QString TFormMain::PaletteHint(int x, int y) const {
       !SymbolSheet::PickCell(size, FPaletteRows, FPalettePage, px, py, pick))
     return QString();
   // Only the sheet we ship has names; another sheet's cells get their numbers.
-  if (FPaletteNamed) {
+  if (!FPaletteNamed)
+    FPaletteNamed = SymbolCatalog::IsShippedSheet(FPaletteBitmap.Image(), FPaletteRows, FPaletteLabel);
+  if (*FPaletteNamed) {
     const QString name = SymbolCatalog::Name(pick.Number);
     if (!name.isEmpty()) return name;
   }
