@@ -57,9 +57,9 @@ TFormMap::TFormMap(QWidget* owner) : QWidget(owner, Qt::Window), FData(std::make
   setAutoFillBackground(true);
   setFocusPolicy(Qt::StrongFocus);
 
-  const SymbolSheet::TLookup sheet = SymbolSheet::Find(AppPaths::ExeDir());
+  const SymbolSheet::TSheet sheet = SymbolSheet::FindAndLoad(AppPaths::ExeDir());
   FPaletteRows = sheet.Rows;
-  if (sheet.Exists) FPalette = SymbolSheet::Load(sheet.Path);
+  FPalette = sheet.Bitmap;
 
   FSurface = new TPaintBox(this);
   FSurface->setGeometry(rect());
@@ -87,10 +87,7 @@ void TFormMap::KeepRecoveryCopy() {
 }
 
 void TFormMap::RestoreSymbolImage(TMapSymbol& symbol) {
-  if (FPalette.Empty()) return;
-  TBitmap cell = SymbolSheet::CutSymbol(FPalette, FPaletteRows, symbol.SymbolNumber, symbol.IsTransparent);
-  if (cell.Empty()) return;
-  symbol.Image = cell;
+  SymbolSheet::RestoreSymbolImage(FPalette, FPaletteRows, symbol);
 }
 
 void TFormMap::UpdateSymbol(const TBitmap* image, int symbolNumber) {

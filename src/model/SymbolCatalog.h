@@ -1,21 +1,19 @@
 #pragma once
-// The map symbols we ship: their names, in sheet order, and the code that
-// draws each one. The sheet generator paints the symbol sheet from it, the
-// palette names its cells from it.
-//
-// Each symbol is drawn on a 100 x 100 design box with strokes of at least 6
-// units, so that a symbol placed at 15% of a 200-pixel cell (30 pixels) keeps
-// every stroke at least one pixel wide even when sampled by nearest pixel.
+// The map symbols we ship: their names, in sheet order, for the palette's
+// tooltips. The sheet generator (tools/symgen) draws them and marks the
+// sheet it writes with its digest, by which the program knows that sheet
+// from any other.
 
 #include <QImage>
-#include <QRectF>
 #include <QString>
 
-class QPainter;
+namespace SymbolSheet {
+struct TSheet;
+}
 
 namespace SymbolCatalog {
 
-// Layout of the sheet we ship: 4 columns x 20 rows, cells touching.
+// Layout of the sheet we ship: 4 columns x 20 rows of 200-pixel cells, touching.
 constexpr int SheetColumns = 4;
 constexpr int SheetRows = 20;
 constexpr int CellSize = 200;
@@ -26,21 +24,18 @@ int Count();
 // The Japanese name of symbol `number` (from 1); empty when there is none.
 QString Name(int number);
 
-// Draws symbol `number` centred in `rect` on whatever is already there (the
-// design box becomes the largest centred square, less a small margin).
-// Nothing is drawn for a number that names no symbol. The painter's state is
-// left as it was.
-void Draw(QPainter& painter, int number, const QRectF& rect);
-
-// The whole sheet: SheetColumns x SheetRows cells of cellSize pixels, each
-// symbol centred on white in its cell. cellSize is clamped to 8..1000.
-QImage RenderSheet(int cellSize = CellSize);
-
-// The application icon: a piece of map (a road, a river and the "現在地"
-// marker) on a rounded tile, size x size pixels with a transparent corner.
-QImage RenderIcon(int size = 256);
-
 // Number of the symbol with this name; 0 when there is none.
 int NumberOf(const QString& name);
+
+// A digest of a sheet's size and pixels (as this machine keeps 32-bit RGB
+// pixels), in hex.
+QString SheetDigest(const QImage& sheet);
+
+// The sheet is the one we ship: 20 rows, and it carries the digest of its
+// own pixels (the generator's mark), so an edited or other sheet is not
+// taken for it whatever its name.
+bool IsShippedSheet(const SymbolSheet::TSheet& sheet);
+// The same for a sheet's pixels, rows and label (SymbolSheet::TSheet::Label).
+bool IsShippedSheet(const QImage& pixels, int rows, const QString& label);
 
 }  // namespace SymbolCatalog

@@ -1,19 +1,27 @@
 #include "Dialogs.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
-#include <QMessageBox>
+#include <QGroupBox>
+#include <QLayout>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <memory>
+
+#include "QtColor.h"
 
 namespace {
 TDialogs* gDialogs = nullptr;
 
-QColor ToQColor(TColor c) { return QColor(ColorR(c), ColorG(c), ColorB(c)); }
-TColor FromQColor(const QColor& c) { return RGBColor(c.red(), c.green(), c.blue()); }
+// Bound: a message box shows at most this many lines and characters of its
+// text; the rest is in the expandable details, so the box fits the screen.
+constexpr int MaxShownLines = 15;
+constexpr int MaxShownChars = 600;
 
 // "地図ファイル (*.json)|*.json" -> "地図ファイル (*.json)"
 QString QtFilter(const QString& filter) {
@@ -26,6 +34,61 @@ QString QtFilter(const QString& filter) {
   }
   if (out.isEmpty()) out << filter;
   return out.join(";;");
+}
+
+// The installed family that shows `name`: the name itself when installed,
+// otherwise the family Qt substitutes for it (the name when there is none).
+// The family names are the database's own spelling (substitutes are kept
+// in lower case), since the dialog finds a family in its list by that.
+QString ShownFamily(const QString& name) {
+  const QStringList families = QFontDatabase::families();
+  auto installed = [&](const QString& family) {
+    for (const QString& f : families)
+      if (f.compare(family, Qt::CaseInsensitive) == 0) return f;
+    return QString();
+  };
+  if (name.isEmpty()) return name;
+  QString found = installed(name);
+  for (int i = 0; found.isEmpty() && i < QFont::substitutes(name).size(); ++i)
+    found = installed(QFont::substitutes(name).at(i));
+  return found.isEmpty() ? name : found;
+}
+
+bool HasStyle(const QString& family, bool (*matches)(const QFont&)) {
+  for (const QString& style : QFontDatabase::styles(family))
+    if (matches(QFontDatabase::font(family, style, 12))) return true;
+  return false;
+}
+bool IsBold(const QFont& f) { return f.bold(); }
+bool IsItalic(const QFont& f) { return f.italic(); }
+
+// Names of the check boxes NewFontDialog adds for families without bold or
+// italic styles.
+const char* const kBoldBox = "tovelka_bold";
+const char* const kItalicBox = "tovelka_italic";
+
+// The check boxes are offered only while the family has no such style of
+// its own (its style list offers it then).
+void UpdateStyleBoxes(QFontDialog* dialog, const QFont& font) {
+  const QString family = font.family();
+  if (auto* bold = dialog->findChild<QCheckBox*>(kBoldBox)) bold->setVisible(!HasStyle(family, IsBold));
+  if (auto* italic = dialog->findChild<QCheckBox*>(kItalicBox))
+    italic->setVisible(!HasStyle(family, IsItalic));
+}
+
+// The text a message box shows: its first lines, cut to the bounds; empty
+// when the whole text fits.
+QString ShortenedText(const QString& text) {
+  const QStringList lines = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+  if (lines.size() <= MaxShownLines && text.size() <= MaxShownChars) return QString();
+  QString shown;
+  for (int i = 0; i < lines.size() && i < MaxShownLines; ++i) {
+    if (i > 0) shown += u'\n';
+    shown += lines[i];
+    if (shown.size() >= MaxShownChars) break;
+  }
+  if (shown.size() > MaxShownChars) shown.truncate(MaxShownChars);
+  return shown + QStringLiteral("…");
 }
 }  // namespace
 
@@ -53,28 +116,76 @@ bool TQtDialogs::ChooseColor(QWidget* owner, TColor& color) {
   return true;
 }
 
-bool TQtDialogs::ChooseFont(QWidget* owner, TFontChoice& font) {
-  QFont start(font.Name);
-  start.setPointSize(font.Size > 0 ? font.Size : 1);
-  start.setBold(font.Style & fsBold);
-  start.setItalic(font.Style & fsItalic);
-  start.setUnderline(font.Style & fsUnderline);
-  start.setStrikeOut(font.Style & fsStrikeOut);
-  bool ok = false;
-  const QFont chosen = QFontDialog::getFont(&ok, start, owner);
-  if (!ok) return false;
-  font.Name = chosen.family();
+QFontDialog* TQtDialogs::NewFontDialog(QWidget* owner, const TFontChoice& start) {
+  auto* dialog = new QFontDialog(owner);
+  // Our own widgets go into the dialog's effects group.
+  dialog->setOption(QFontDialog::DontUseNativeDialog);
+  QGroupBox* effects = nullptr;
+  for (QGroupBox* g : dialog->findChildren<QGroupBox*>())
+    if (!g->findChildren<QCheckBox*>().isEmpty()) effects = g;
+  if (effects && effects->layout()) {
+    auto* bold = new QCheckBox(QStringLiteral("太字"), effects);
+    bold->setObjectName(kBoldBox);
+    bold->setChecked(start.Style & fsBold);
+    auto* italic = new QCheckBox(QStringLiteral("斜体"), effects);
+    italic->setObjectName(kItalicBox);
+    italic->setChecked(start.Style & fsItalic);
+    effects->layout()->addWidget(bold);
+    effects->layout()->addWidget(italic);
+    QObject::connect(dialog, &QFontDialog::currentFontChanged, dialog,
+                     [dialog](const QFont& f) { UpdateStyleBoxes(dialog, f); });
+  }
+  QFont font(ShownFamily(start.Name));
+  font.setPointSize(start.Size > 0 ? start.Size : 1);
+  font.setBold(start.Style & fsBold);
+  font.setItalic(start.Style & fsItalic);
+  font.setUnderline(start.Style & fsUnderline);
+  font.setStrikeOut(start.Style & fsStrikeOut);
+  dialog->setCurrentFont(font);
+  UpdateStyleBoxes(dialog, dialog->currentFont());
+  return dialog;
+}
+
+TFontChoice TQtDialogs::FontChoice(const QFontDialog& dialog, const TFontChoice& start) {
+  const QFont chosen = dialog.currentFont();
+  auto boxChecked = [&](const char* name) {
+    const auto* box = dialog.findChild<QCheckBox*>(name);
+    return box && !box->isHidden() && box->isChecked();
+  };
+  TFontChoice font;
+  // The family the dialog was opened at keeps the name it was given.
+  font.Name = chosen.family().compare(ShownFamily(start.Name), Qt::CaseInsensitive) == 0 ? start.Name
+                                                                                         : chosen.family();
   font.Size = chosen.pointSize() > 0 ? chosen.pointSize() : qRound(chosen.pointSizeF());
-  font.Style = TFontStyles((chosen.bold() ? fsBold : 0) | (chosen.italic() ? fsItalic : 0) |
+  const bool bold = chosen.bold() || boxChecked(kBoldBox);
+  const bool italic = chosen.italic() || boxChecked(kItalicBox);
+  font.Style = TFontStyles((bold ? fsBold : 0) | (italic ? fsItalic : 0) |
                            (chosen.underline() ? fsUnderline : 0) | (chosen.strikeOut() ? fsStrikeOut : 0));
+  return font;
+}
+
+bool TQtDialogs::ChooseFont(QWidget* owner, TFontChoice& font) {
+  const std::unique_ptr<QFontDialog> dialog(NewFontDialog(owner, font));
+  if (dialog->exec() != QDialog::Accepted) return false;
+  font = FontChoice(*dialog, font);
   return true;
 }
 
+QFileDialog* TQtDialogs::NewOpenDialog(QWidget* owner, const QString& filter, const QString& fileName) {
+  auto* dialog = new QFileDialog(owner);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  // Any name: a file that does not exist is the program's to report.
+  dialog->setFileMode(QFileDialog::AnyFile);
+  dialog->setNameFilter(QtFilter(filter));
+  if (!fileName.isEmpty()) dialog->selectFile(fileName);
+  return dialog;
+}
+
 bool TQtDialogs::OpenFile(QWidget* owner, const QString& filter, QString& fileName) {
-  const QString name = QFileDialog::getOpenFileName(owner, QString(), fileName, QtFilter(filter));
-  if (name.isEmpty()) return false;
-  fileName = name;
-  return true;
+  const std::unique_ptr<QFileDialog> dialog(NewOpenDialog(owner, filter, fileName));
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return false;
+  fileName = dialog->selectedFiles().first();
+  return !fileName.isEmpty();
 }
 
 bool TQtDialogs::SaveFile(QWidget* owner, const QString& filter, const QString& defaultExt,
@@ -99,64 +210,21 @@ bool TQtDialogs::Print(QWidget* owner, int& printerIndex) {
   return true;
 }
 
+QMessageBox* TQtDialogs::NewMessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& text) {
+  const QString shortened = ShortenedText(text);
+  auto* box = new QMessageBox(icon, QStringLiteral("Tovelka"), shortened.isEmpty() ? text : shortened,
+                              QMessageBox::Ok, owner);
+  box->setTextFormat(Qt::PlainText);  // a helper's text is shown as written, never as markup
+  if (!shortened.isEmpty()) box->setDetailedText(text);
+  return box;
+}
+
 void TQtDialogs::Information(QWidget* owner, const QString& text) {
-  QMessageBox::information(owner, QStringLiteral("Tovelka"), text, QMessageBox::Ok);
+  const std::unique_ptr<QMessageBox> box(NewMessageBox(owner, QMessageBox::Information, text));
+  box->exec();
 }
 
 void TQtDialogs::Error(QWidget* owner, const QString& text) {
-  QMessageBox::critical(owner, QStringLiteral("Tovelka"), text, QMessageBox::Ok);
+  const std::unique_ptr<QMessageBox> box(NewMessageBox(owner, QMessageBox::Critical, text));
+  box->exec();
 }
-
-// --- scripted answers for tests ---
-
-namespace {
-// Takes the next prepared answer; false for "cancel" or none left.
-template <typename T>
-bool Take(std::deque<std::optional<T>>& q, T& out) {
-  if (q.empty()) return false;
-  const bool answered = q.front().has_value();
-  if (answered) out = *q.front();
-  q.pop_front();
-  return answered;
-}
-}  // namespace
-
-bool TScriptedDialogs::ChooseColor(QWidget*, TColor& color) {
-  Asked << TAsked::Color;
-  LastColorIn = color;
-  return Take(Colors, color);
-}
-
-bool TScriptedDialogs::ChooseFont(QWidget*, TFontChoice& font) {
-  Asked << TAsked::Font;
-  LastFontIn = font;
-  return Take(Fonts, font);
-}
-
-bool TScriptedDialogs::OpenFile(QWidget*, const QString& filter, QString& fileName) {
-  Asked << TAsked::OpenFile;
-  LastFilter = filter;
-  return Take(OpenFiles, fileName);
-}
-
-bool TScriptedDialogs::SaveFile(QWidget*, const QString& filter, const QString& defaultExt,
-                                QString& fileName) {
-  Asked << TAsked::SaveFile;
-  LastFilter = filter;
-  LastSaveNameIn = fileName;
-  QString typed;
-  if (!Take(SaveFiles, typed)) return false;
-  fileName = ApplyDefaultExtension(typed, defaultExt);
-  return true;
-}
-
-bool TScriptedDialogs::Print(QWidget*, int& printerIndex) {
-  Asked << TAsked::Print;
-  return Take(Prints, printerIndex);
-}
-
-void TScriptedDialogs::Information(QWidget*, const QString& text) {
-  Shown << TShown{TShown::Information, text};
-}
-
-void TScriptedDialogs::Error(QWidget*, const QString& text) { Shown << TShown{TShown::Error, text}; }

@@ -1,16 +1,16 @@
 #pragma once
 // One seam for every modal interaction. The windows ask Dialogs() and never
-// construct a dialog themselves, so tests install TScriptedDialogs and answer
-// without anything blocking.
+// construct a dialog themselves, so tests install a double of their own and
+// answer without anything blocking.
 
-#include <QList>
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
-#include <deque>
-#include <optional>
 
 #include "Types.h"
 
+class QFileDialog;
+class QFontDialog;
 class QWidget;
 
 struct TFontChoice {
@@ -26,7 +26,8 @@ class TDialogs {
   // dialog's starting value and, on true, the user's choice.
   virtual bool ChooseColor(QWidget* owner, TColor& color) = 0;
   virtual bool ChooseFont(QWidget* owner, TFontChoice& font) = 0;
-  // filter in the form "地図ファイル (*.json)|*.json".
+  // filter in the form "地図ファイル (*.json)|*.json". The name need not
+  // exist: the caller reports a file it cannot read.
   virtual bool OpenFile(QWidget* owner, const QString& filter, QString& fileName) = 0;
   // defaultExt ("json") is added to a name typed without an extension.
   virtual bool SaveFile(QWidget* owner, const QString& filter, const QString& defaultExt,
@@ -48,6 +49,9 @@ void SetDialogs(TDialogs* d);
 // "name" + "." + ext when name has no extension.
 QString ApplyDefaultExtension(const QString& fileName, const QString& defaultExt);
 
+// Qt's dialogs. The New... functions build a dialog exactly as the modal
+// calls use it and hand it to the caller (who owns it), so that it can also
+// be shown without blocking and read back after it was accepted.
 class TQtDialogs : public TDialogs {
  public:
   bool ChooseColor(QWidget* owner, TColor& color) override;
@@ -58,46 +62,17 @@ class TQtDialogs : public TDialogs {
   bool Print(QWidget* owner, int& printerIndex) override;
   void Information(QWidget* owner, const QString& text) override;
   void Error(QWidget* owner, const QString& text) override;
-};
 
-// Answers from prepared queues and records what was asked and shown. An
-// empty queue answers "cancel".
-class TScriptedDialogs : public TDialogs {
- public:
-  struct TShown {
-    enum Kind { Information, Error } Type;
-    QString Text;
-  };
-  enum class TAsked { Color, Font, OpenFile, SaveFile, Print };
-
-  std::deque<std::optional<TColor>> Colors;
-  std::deque<std::optional<TFontChoice>> Fonts;
-  std::deque<std::optional<QString>> OpenFiles;
-  std::deque<std::optional<QString>> SaveFiles;  // the name as typed; the default extension is applied
-  std::deque<std::optional<int>> Prints;
-  QStringList Printers;
-
-  QList<TShown> Shown;
-  QList<TAsked> Asked;
-  // The starting values the last dialogs were given.
-  TColor LastColorIn = 0;
-  TFontChoice LastFontIn;
-  QString LastFilter;
-  QString LastSaveNameIn;
-
-  bool ChooseColor(QWidget* owner, TColor& color) override;
-  bool ChooseFont(QWidget* owner, TFontChoice& font) override;
-  bool OpenFile(QWidget* owner, const QString& filter, QString& fileName) override;
-  bool SaveFile(QWidget* owner, const QString& filter, const QString& defaultExt, QString& fileName) override;
-  QStringList PrinterNames() override { return Printers; }
-  bool Print(QWidget* owner, int& printerIndex) override;
-  void Information(QWidget* owner, const QString& text) override;
-  void Error(QWidget* owner, const QString& text) override;
-};
-
-// Installs a scripted seam for one scope (tests).
-class TScopedDialogs {
- public:
-  explicit TScopedDialogs(TDialogs* d) { SetDialogs(d); }
-  ~TScopedDialogs() { SetDialogs(nullptr); }
+  // A font dialog showing `start`. A name Qt knows only as a substitute
+  // ("MS UI Gothic") is shown as the installed family it stands for, and
+  // bold and italic are offered for families that have no such styles.
+  static QFontDialog* NewFontDialog(QWidget* owner, const TFontChoice& start);
+  // The choice made in an accepted dialog built by NewFontDialog from
+  // `start`: the name given stays when the user kept its family.
+  static TFontChoice FontChoice(const QFontDialog& dialog, const TFontChoice& start);
+  // An open dialog that hands back any typed name, existing or not.
+  static QFileDialog* NewOpenDialog(QWidget* owner, const QString& filter, const QString& fileName);
+  // A message box with an OK button. A text too long for the screen shows
+  // its first lines, and the whole text in the box's expandable details.
+  static QMessageBox* NewMessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& text);
 };

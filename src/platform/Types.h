@@ -32,6 +32,11 @@ constexpr TColor RGBColor(int r, int g, int b) {
   return TColor(r & 0xFF) | (TColor(g & 0xFF) << 8) | (TColor(b & 0xFF) << 16);
 }
 
+// v clamped to the 32-bit signed range.
+constexpr int32_t ClampInt32(int64_t v) {
+  return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : int32_t(v);
+}
+
 // Nearest integer, halves to the even neighbour, clamped to the 32-bit range
 // (NaN gives 0), so no value a file can hold makes the conversion undefined.
 inline int32_t RoundHalfEven(double v) {

@@ -12,16 +12,16 @@
 #include <QSpinBox>
 #include <QToolTip>
 
+#include "ToolRadios.h"
 #include "editor/MapForm.h"
 #include "model/MapRecovery.h"
 #include "model/MapSettings.h"
+#include "model/MapVocabulary.h"
 #include "model/SymbolSheet.h"
 #include "platform/AppPaths.h"
-#include "model/MapVocabulary.h"
+#include "platform/QtColor.h"
 
 namespace {
-QColor ToQColor(TColor c) { return QColor(ColorR(c), ColorG(c), ColorB(c)); }
-
 void SetBackground(QWidget* w, TColor color) {
   QPalette pal = w->palette();
   pal.setColor(QPalette::Window, ToQColor(color));
@@ -42,6 +42,11 @@ TRadioButton::TRadioButton(const QString& caption, int tag, QWidget* parent)
   connect(this, &QRadioButton::clicked, this, [this] {
     if (OnClick) OnClick(this);
   });
+}
+
+bool TRadioButton::hitButton(const QPoint& pos) const {
+  // The whole control is the target, not only the indicator and caption.
+  return rect().contains(pos);
 }
 
 void TRadioButton::SetChecked(bool checked) {
@@ -119,13 +124,22 @@ void TFormMain::AddButton(QWidget* parent, const QString& caption, int left, int
   connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
 }
 
-TRadioButton* TFormMain::AddRadioButton(QGroupBox* parent, const QString& caption, int tag, int top,
-                                        bool checked) {
-  auto* r = new TRadioButton(caption, tag, parent);
-  r->setGeometry(10, top, parent->width() - 20, 24);
+TRadioButton* TFormMain::AddRadioButton(QGroupBox* parent, const TToolRadio& radio) {
+  auto* r = new TRadioButton(QString::fromUtf16(radio.Caption), radio.Tag, parent);
+  r->setGeometry(radio.Left, radio.Top, radio.Width, ToolRadioHeight);
   r->OnClick = [this](TRadioButton* sender) { RadioClick(sender); };
-  r->SetChecked(checked);
   return r;
+}
+
+void TFormMain::AddRadioButtons(QGroupBox* parent, TRadioGroup group) {
+  // All of the group first, then the one checked at start-up runs its handler.
+  QList<TRadioButton*> checked;
+  for (const TToolRadio& radio : ToolRadios())
+    if (radio.Group == group) {
+      TRadioButton* r = AddRadioButton(parent, radio);
+      if (radio.Checked) checked << r;
+    }
+  for (TRadioButton* r : checked) r->SetChecked(true);
 }
 
 void TFormMain::BuildControls() {
@@ -166,38 +180,20 @@ void TFormMain::BuildControls() {
   FLineWidth->setRange(1, 100);
   FLineWidth->setValue(10);
   connect(FLineWidth, qOverload<int>(&QSpinBox::valueChanged), this, [this] { LineWidthChange(); });
-  auto* thin = new TRadioButton(QStringLiteral("細"), 31, widthGroup);
-  thin->setGeometry(10, 28, 37, 24);
-  thin->OnClick = [this](TRadioButton* s) { RadioClick(s); };
-  auto* thick = new TRadioButton(QStringLiteral("太"), 32, widthGroup);
-  thick->setGeometry(46, 28, 39, 24);
-  thick->OnClick = [this](TRadioButton* s) { RadioClick(s); };
-  thin->SetChecked(true);
+  AddRadioButtons(widthGroup, TRadioGroup::LineWidth);
   FLineColor = new TButton(QStringLiteral("線の色"), widthGroup);
   FLineColor->setGeometry(23, 77, 98, 36);
   FLineColor->SetFontColor(0xC0C0FF);
   connect(FLineColor, &QPushButton::clicked, this, [this] { LineColorClick(); });
   FRadioLine = new QGroupBox(QStringLiteral("線種"), widthGroup);
   FRadioLine->setGeometry(18, 113, 108, 298);
-  const struct {
-    const char* caption;
-    int tag;
-  } lineTypes[] = {{"実線", 1}, {"私鉄線", 2}, {"JR線", 3}, {"駅", 4},     {"信号機", 9},
-                   {"橋", 10},  {"道路", 5},   {"川", 6},   {"横文字", 7}, {"縦文字", 8}};
-  int top = 19;
-  for (const auto& lt : lineTypes) {
-    AddRadioButton(FRadioLine, QString::fromUtf8(lt.caption), lt.tag, top, lt.tag == 1);
-    top += 28;
-  }
+  AddRadioButtons(FRadioLine, TRadioGroup::LineType);
 
   // 13-14: drawing method.
   FRadioDraw = new QGroupBox(QStringLiteral("描画方法"), FClient);
   FRadioDraw->setGeometry(217, 447, 144, 184);
   SetBackground(FRadioDraw, 0xC0FFC0);
-  AddRadioButton(FRadioDraw, QStringLiteral("直線"), 11, 35, true);
-  AddRadioButton(FRadioDraw, QStringLiteral("自由曲線"), 12, 63, false);
-  AddRadioButton(FRadioDraw, QStringLiteral("円"), 13, 91, false);
-  AddRadioButton(FRadioDraw, QStringLiteral("矩形"), 14, 119, false);
+  AddRadioButtons(FRadioDraw, TRadioGroup::DrawMode);
 
   // 15-21: palette panel.
   auto* palettePanel = new QFrame(FClient);
@@ -206,9 +202,7 @@ void TFormMain::BuildControls() {
   FRadioTransparency = new QGroupBox(QStringLiteral("背景プロパティ"), palettePanel);
   FRadioTransparency->setGeometry(28, 16, 147, 60);
   SetBackground(FRadioTransparency, 0xFFFF00);
-  AddRadioButton(FRadioTransparency, QStringLiteral("透過"), 21, 26, true);
-  TRadioButton* opaque = AddRadioButton(FRadioTransparency, QStringLiteral("非透過"), 22, 26, false);
-  opaque->setGeometry(75, 26, 68, 24);
+  AddRadioButtons(FRadioTransparency, TRadioGroup::Transparency);
   FPalette = new TImage(palettePanel);
   FPalette->setGeometry(28, 88, 140, 306);
   LoadSymbolSheet();
@@ -260,12 +254,11 @@ void TFormMain::BuildControls() {
 }
 
 void TFormMain::LoadSymbolSheet() {
-  const SymbolSheet::TLookup sheet = SymbolSheet::Find(AppPaths::ExeDir());
+  const SymbolSheet::TSheet sheet = SymbolSheet::FindAndLoad(AppPaths::ExeDir());
   FPaletteRows = sheet.Rows;
-  if (sheet.Exists) {
-    FPaletteBitmap = SymbolSheet::Load(sheet.Path);
-    FPalette->SetPicture(FPaletteBitmap);
-  }
+  FPaletteBitmap = sheet.Bitmap;
+  FPaletteLabel = sheet.Label;
+  if (!FPaletteBitmap.Empty()) FPalette->SetPicture(FPaletteBitmap);
 }
 
 TRadioButton* TFormMain::FindRadio(const QString& caption) const {
@@ -292,6 +285,11 @@ void TFormMain::StartClick() {
   }
   FMapForm = new TFormMap(nullptr);
   FMapForm->RecoveryFolder = MapRecovery::Folder();
+  // Bound: the map window is no larger than the desktop, so its back buffer
+  // and the images made from it (clipboard, print) stay within the screens'
+  // size times their pixel ratio.
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    FMapForm->setMaximumSize(screen->virtualSize().expandedTo(QSize(1, 1)));
   FMapForm->OnClose = [this](TFormMap* sender, TCloseAction& action) { MapFormClose(sender, action); };
   FMapForm->show();
   FMapForm->raise();

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <functional>
+#include <optional>
 
 #include "platform/Bitmap.h"
 #include "platform/Types.h"
@@ -18,6 +19,8 @@ class QSpinBox;
 class QFrame;
 class TFormMap;
 enum class TCloseAction;
+enum class TRadioGroup;
+struct TToolRadio;
 
 // A radio button that carries a tag and runs its click handler when it is
 // clicked (also when already checked) and when it becomes checked from code.
@@ -29,6 +32,9 @@ class TRadioButton : public QRadioButton {
   // Checks or unchecks from code; becoming checked runs the click handler once.
   void SetChecked(bool checked);
   std::function<void(TRadioButton*)> OnClick;
+
+ protected:
+  bool hitButton(const QPoint& pos) const override;
 
  private:
   int FTag;
@@ -107,6 +113,9 @@ class TFormMain : public QMainWindow {
 
   // Image output.
   TBitmap RenderMapBitmap();
+  // Why RenderMapBitmap gave this empty image for a map window that has
+  // pixels (too large for the screens, or no memory); empty otherwise.
+  QString MapImageFailure(const TBitmap& image) const;
   void PrintMapClick();
   void CopyMapClick();
 
@@ -139,15 +148,21 @@ class TFormMain : public QMainWindow {
   void BuildControls();
   void AddButton(QWidget* parent, const QString& caption, int left, int top, int width, int height,
                  void (TFormMain::*handler)());
-  TRadioButton* AddRadioButton(QGroupBox* parent, const QString& caption, int tag, int top, bool checked);
+  // One radio button of the table (ToolRadios) in its group, with the shared handler.
+  TRadioButton* AddRadioButton(QGroupBox* parent, const TToolRadio& radio);
+  // Every radio button of the group, then checks the ones checked at start-up.
+  void AddRadioButtons(QGroupBox* parent, TRadioGroup group);
   void LoadSymbolSheet();
-  // Palette geometry helpers.
   int PalettePageCount() const;
 
   TFormMap* FMapForm = nullptr;
   TImage* FPalette = nullptr;
   TBitmap FPaletteBitmap;
   int FPaletteRows = 10;
+  QString FPaletteLabel;  // the sheet's own mark (SymbolSheet::TSheet::Label)
+  // The sheet is the one we ship, so its cells have names; worked out when
+  // the first tooltip is asked for (it reads every pixel).
+  mutable std::optional<bool> FPaletteNamed;
   int FPalettePage = 0;
   QLabel* FPalettePageLabel = nullptr;
   TButton* FPalettePrevButton = nullptr;

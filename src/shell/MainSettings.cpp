@@ -2,81 +2,28 @@
 #include <QSpinBox>
 
 #include "MainForm.h"
+#include "ToolRadios.h"
 #include "editor/MapForm.h"
 #include "model/MapSettings.h"
 #include "platform/Dialogs.h"
-#include "model/MapVocabulary.h"
 
 // The drawing settings controls.
 
 void TFormMain::RadioClick(QObject* sender) {
   auto* radio = qobject_cast<TRadioButton*>(sender);
   if (!radio || !radio->isChecked()) return;
-  const int tag = radio->Tag();
-  if (tag >= 1 && tag <= 14) DrawingSettings.IsFilled = false;
-  switch (tag) {
-    case 1:
-      DrawingSettings.LineType = LineTypes::Plain;
-      break;
-    case 2:
-      DrawingSettings.LineType = LineTypes::PrivateRailway;
-      break;
-    case 3:
-      DrawingSettings.LineType = LineTypes::NationalRailway;
-      break;
-    case 4:
-      DrawingSettings.LineType = LineTypes::Station;
-      break;
-    case 5:
-      DrawingSettings.LineType = LineTypes::Road;
-      break;
-    case 6:
-      DrawingSettings.LineType = LineTypes::River;
-      break;
-    case 7:
-      DrawingSettings.LineType = LineTypes::Text;
-      DrawingSettings.IsVertical = false;
-      break;
-    case 8:
-      DrawingSettings.LineType = LineTypes::Text;
-      DrawingSettings.IsVertical = true;
-      break;
-    case 9:
-      DrawingSettings.LineType = LineTypes::Signal;
-      break;
-    case 10:
-      DrawingSettings.LineType = LineTypes::Bridge;
-      break;
-    case 11:
-      DrawingSettings.DrawMode = DrawModes::Straight;
-      break;
-    case 12:
-      DrawingSettings.DrawMode = DrawModes::Freehand;
-      break;
-    case 13:
-      DrawingSettings.DrawMode = DrawModes::Circle;
-      break;
-    case 14:
-      DrawingSettings.DrawMode = DrawModes::Rectangle;
-      break;
-    case 21:
-      DrawingSettings.IsTransparent = true;
-      break;
-    case 22:
-      DrawingSettings.IsTransparent = false;
-      break;
-    case 31:
-      FLineWidth->setValue(10);
-      DrawingSettings.LineWidth = 10.0f;
-      break;
-    case 32:
-      FLineWidth->setValue(15);
-      DrawingSettings.LineWidth = 15.0f;
-      break;
-    default:
-      break;
+  const TToolRadio* row = FindToolRadio(radio->Tag());
+  if (!row) return;  // any other tag writes nothing
+  if (row->DisarmsFill()) DrawingSettings.IsFilled = false;
+  if (row->LineType) DrawingSettings.LineType = *row->LineType;
+  if (row->DrawMode) DrawingSettings.DrawMode = *row->DrawMode;
+  if (row->Vertical >= 0) DrawingSettings.IsVertical = row->Vertical != 0;
+  if (row->Transparent >= 0) DrawingSettings.IsTransparent = row->Transparent != 0;
+  if (row->LineWidth > 0) {
+    FLineWidth->setValue(row->LineWidth);
+    DrawingSettings.LineWidth = float(row->LineWidth);
   }
-  if (FMapForm && FMapForm->isVisible() && (tag == 7 || tag == 8)) FMapForm->ApplyTextSettings();
+  if (row->SetsOrientation() && FMapForm && FMapForm->isVisible()) FMapForm->ApplyTextSettings();
 }
 
 void TFormMain::LineWidthChange() { DrawingSettings.LineWidth = float(FLineWidth->value()); }

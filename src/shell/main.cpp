@@ -1,12 +1,10 @@
 #include <QApplication>
 #include <QIcon>
-#include <QPixmap>
 #include <cstdio>
 #include <memory>
 
 #include "CommandLine.h"
 #include "MainForm.h"
-#include "model/SymbolCatalog.h"
 #include "platform/AppPaths.h"
 #include "platform/QtSetup.h"
 
@@ -28,7 +26,8 @@ int main(int argc, char** argv) {
   AppPaths::InstallFontSubstitutes();
   QApplication::setApplicationName(QStringLiteral("Tovelka"));
   QApplication::setDesktopFileName(QStringLiteral("tovelka"));
-  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(SymbolCatalog::RenderIcon(64))));
+  // Drawn by the sheet generator at build time and embedded in the program.
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tovelka.png")));
   // The application has taken its own options (-platform, -style, ...) out of the arguments.
   std::unique_ptr<TFormMain> form;
   const int status = StartEditor(app.arguments().mid(1), form);

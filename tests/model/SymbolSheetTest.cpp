@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "model/MapModel.h"
 #include "model/SymbolSheet.h"
 #include "platform/AppPaths.h"
 
@@ -98,4 +99,78 @@ TEST(SymbolSheet, CutSymbolIsA24BitCellWithTransparency) {
   EXPECT_EQ(cell.TransparentColor(), 0xFFFFFFu);
   EXPECT_FALSE(SymbolSheet::CutSymbol(sheet, 20, 6, false).Transparent());
   EXPECT_TRUE(SymbolSheet::CutSymbol(sheet, 20, 99, false).Empty());
+}
+
+TEST(SymbolSheet, PagesAndNumbers) {
+  EXPECT_EQ(SymbolSheet::PageCount(50), 5);
+  EXPECT_EQ(SymbolSheet::PageCount(20), 2);
+  EXPECT_EQ(SymbolSheet::PageCount(25), 3);
+  EXPECT_EQ(SymbolSheet::PageCount(10), 1);
+  EXPECT_EQ(SymbolSheet::RowsOnPage(25, 2), 5);
+  EXPECT_EQ(SymbolSheet::RowsOnPage(50, 4), 10);
+  EXPECT_EQ(SymbolSheet::SymbolNumber(2, 0, 0), 81);
+  EXPECT_EQ(SymbolSheet::SymbolNumber(4, 9, 3), 200);
+  EXPECT_EQ(SymbolSheet::PageBand(QSize(400, 1500), 50, 1), QRect(0, 300, 400, 300));
+  EXPECT_EQ(SymbolSheet::PageBand(QSize(400, 750), 25, 2), QRect(0, 600, 400, 150));
+  EXPECT_TRUE(SymbolSheet::PageBand(QSize(400, 10), 20, 0).isEmpty());  // rows of height 0
+}
+
+TEST(SymbolSheet, PickFindsTheCellAndItsNumber) {
+  SymbolSheet::TPick pick;
+  // Page 2 of a 20-row sheet 400 x 600: a band of 10 rows of 30.
+  ASSERT_TRUE(SymbolSheet::PickCell(QSize(400, 300), 20, 1, 250, 35, pick));
+  EXPECT_EQ(pick.Number, 47);
+  EXPECT_EQ(pick.Source, QRect(200, 30, 100, 30));
+  // The grid sheet 405 x 311: a grid line belongs to the next cell.
+  ASSERT_TRUE(SymbolSheet::PickCell(QSize(405, 311), 10, 0, 101, 31, pick));
+  EXPECT_EQ(pick.Number, 6);
+  EXPECT_EQ(pick.Source, QRect(102, 32, 100, 30));
+  // Outside the cells, and sheets too small for their grid.
+  EXPECT_FALSE(SymbolSheet::PickCell(QSize(403, 300), 20, 0, 401, 5, pick));
+  EXPECT_FALSE(SymbolSheet::PickCell(QSize(405, 311), 10, 0, 404, 310, pick));
+  EXPECT_FALSE(SymbolSheet::PickCell(QSize(3, 300), 20, 0, 1, 1, pick));
+  EXPECT_FALSE(SymbolSheet::PickCell(QSize(400, 300), 20, 0, -1, 1, pick));
+}
+
+// Every cut of one cell shares one picture, and its masked picture is made
+// once for all of them; changed sheet pixels give new cuts.
+TEST(SymbolSheet, CutsOfOneCellShareOnePictureAndOneMask) {
+  TBitmap sheet;
+  sheet.SetSize(400, 600);
+  sheet.MutableImage().setPixel(100, 30, qRgb(255, 0, 0));
+  const TBitmap copyOfSheet = sheet;
+  const TBitmap a = SymbolSheet::CutSymbol(sheet, 20, 6, true);
+  const TBitmap b = SymbolSheet::CutSymbol(copyOfSheet, 20, 6, true);
+  const TBitmap opaque = SymbolSheet::CutSymbol(sheet, 20, 6, false);
+  EXPECT_EQ(a.Image().constBits(), b.Image().constBits());
+  EXPECT_EQ(a.Image().constBits(), opaque.Image().constBits());
+  EXPECT_EQ(a.PaintImage().constBits(), b.PaintImage().constBits());
+  EXPECT_NE(a.PaintImage().constBits(), a.Image().constBits());
+  EXPECT_EQ(qAlpha(b.PaintImage().pixel(1, 1)), 0);
+  EXPECT_EQ(opaque.PaintImage().constBits(), opaque.Image().constBits());
+  EXPECT_NE(SymbolSheet::CutSymbol(sheet, 20, 7, true).Image().constBits(), a.Image().constBits());
+
+  sheet.MutableImage().setPixel(100, 30, qRgb(0, 255, 0));
+  const TBitmap after = SymbolSheet::CutSymbol(sheet, 20, 6, true);
+  EXPECT_EQ(after.Image().pixel(0, 0), qRgb(0, 255, 0));
+  EXPECT_EQ(a.Image().pixel(0, 0), qRgb(255, 0, 0));
+}
+
+TEST(SymbolSheet, RestoreLeavesSymbolsWithoutACellAsTheyWere) {
+  TBitmap sheet;
+  sheet.SetSize(400, 600);
+  TBitmap own;
+  own.SetSize(5, 5);
+  TMapSymbol s;
+  s.Image = own;
+  for (int number : {0, 81, -3}) {
+    s.SymbolNumber = number;
+    SymbolSheet::RestoreSymbolImage(sheet, 20, s);
+    EXPECT_TRUE(s.Image.SharesPixelsWith(own)) << number;
+  }
+  s.SymbolNumber = 1;
+  SymbolSheet::RestoreSymbolImage(TBitmap(), 20, s);
+  EXPECT_TRUE(s.Image.SharesPixelsWith(own));
+  SymbolSheet::RestoreSymbolImage(sheet, 20, s);
+  EXPECT_EQ(s.Image.Width(), 100);
 }

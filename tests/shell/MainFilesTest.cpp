@@ -6,15 +6,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <memory>
 
 #include "MainFormAccess.h"
+#include "MapFormAccess.h"
+#include "ScriptedDialogs.h"
 #include "TestUtil.h"
 #include "editor/MapForm.h"
-#include "platform/Dialogs.h"
+#include "platform/AppPaths.h"
+#include "platform/Canvas.h"
 
 namespace {
 
@@ -304,4 +310,98 @@ TEST_F(MainFiles, OpenAFolderShowsTheLoadError) {
   ASSERT_EQ(FDialogs.Shown.size(), 1);
   EXPECT_TRUE(FDialogs.Shown[0].Text.startsWith(kOpenError + "\r\n"));
   EXPECT_EQ(FForm->MapForm(), nullptr);
+}
+
+namespace {
+// The real open dialog, shown without blocking: the user types a name and
+// presses Enter.
+class TTypedOpenDialogs : public TScriptedDialogs {
+ public:
+  QString Folder;
+  QString Typed;
+  bool OpenFile(QWidget* owner, const QString& filter, QString& fileName) override {
+    Asked << TAsked::OpenFile;
+    const std::unique_ptr<QFileDialog> dialog(TQtDialogs::NewOpenDialog(owner, filter, fileName));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setDirectory(Folder);
+    dialog->show();
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!edit) return false;
+    QTest::keyClicks(edit, Typed);
+    QTest::keyClick(edit, Qt::Key_Return);
+    if (dialog->result() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return false;
+    fileName = dialog->selectedFiles().first();
+    return true;
+  }
+};
+}  // namespace
+
+// A name typed for a file that does not exist reaches the program, which
+// shows its own error and leaves the map window as it was.
+TEST_F(MainFiles, TypedNameOfAMissingFileEndsInTheProgramsOwnError) {
+  TTypedOpenDialogs dialogs;
+  TScopedDialogs scope(&dialogs);
+  dialogs.Folder = FDir.path();
+  dialogs.Typed = QStringLiteral("nosuch.json");
+  ClickOpen();
+  ASSERT_EQ(dialogs.Shown.size(), 1);
+  EXPECT_EQ(dialogs.Shown[0].Type, TScriptedDialogs::TShown::Error);
+  EXPECT_TRUE(dialogs.Shown[0].Text.startsWith(kOpenError + "\r\n")) << dialogs.Shown[0].Text.toStdString();
+  EXPECT_GT(dialogs.Shown[0].Text.size(), kOpenError.size() + 2);
+  EXPECT_EQ(FForm->MapForm(), nullptr);
+}
+
+// One picture per cell of the sheet and one masked picture per cell, shared
+// by every symbol of that cell and by the undo snapshots: a map of 10,000
+// transparent symbols holds 80 cells' pixels, not 10,000 copies.
+TEST_F(MainFiles, SymbolsOfOneCellShareOnePictureAndOneMaskedPicture) {
+  struct TExeDir {
+    explicit TExeDir(const QString& d) { AppPaths::SetExeDirOverride(d); }
+    ~TExeDir() { AppPaths::SetExeDirOverride(QString()); }
+  } exeDir(FDir.path());
+  QImage sheet(400, 600, QImage::Format_RGB32);  // 20 rows of 100 x 30 cells
+  sheet.fill(Qt::white);
+  for (int y = 0; y < 600; y += 3) sheet.setPixel((y * 7) % 400, y, qRgb(y % 256, 0, 0));
+  ASSERT_TRUE(sheet.save(Path(QStringLiteral("記号１.png"))));
+  FForm = std::make_unique<TFormMain>();
+
+  TMapData d;
+  for (int i = 0; i < 10000; ++i) {
+    TMapSymbol* s = AddSymbol(d, TPoint((i * 37) % 760, (i * 53) % 420), 32, 32);
+    s->SymbolNumber = i % 80 + 1;
+    s->IsTransparent = i % 3 != 0;  // every cell has transparent symbols
+  }
+  WriteAll(Path(QStringLiteral("many.json")), d.ToJsonUtf8());
+  FDialogs.OpenFiles.push_back(Path(QStringLiteral("many.json")));
+  ClickOpen();
+  ASSERT_TRUE(FDialogs.Shown.isEmpty());
+  TFormMap& map = *FForm->MapForm();
+
+  // Renders the map (which makes the masked pictures) and returns the
+  // distinct pixel buffers of the pictures and of the masked pictures.
+  auto buffers = [&map] {
+    QImage image(800, 450, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+      TCanvas canvas(&image);
+      map.RenderTo(canvas);
+    }
+    QSet<const uchar*> pictures, masked;
+    for (const TMapSymbol* s : map.Data().Symbols) {
+      EXPECT_FALSE(s->Image.Empty());
+      pictures.insert(s->Image.Image().constBits());
+      if (s->IsTransparent) masked.insert(s->Image.PaintImage().constBits());
+    }
+    return std::make_pair(pictures, masked);
+  };
+  const auto opened = buffers();
+  EXPECT_EQ(opened.first.size(), 80);
+  EXPECT_EQ(opened.second.size(), 80);
+
+  // Snapshots and what undo and redo restore share the same buffers.
+  TFormMapTest::SaveUndo(map);
+  FForm->UndoClick();
+  EXPECT_EQ(buffers(), opened);
+  FForm->RedoClick();
+  EXPECT_EQ(buffers(), opened);
 }

@@ -137,6 +137,36 @@ TEST_F(MainFormTest, RadioClicksRunTheHandlerEvenWhenAlreadyChecked) {
   EXPECT_EQ(DrawingSettings.LineType, QStringLiteral("道路"));
 }
 
+// Every radio button reacts on its whole rectangle, as on the platform the
+// window copies, not only on its dot and caption: a click at the right end
+// (the rightmost point no later sibling covers) checks it and runs the handler.
+TEST_F(MainFormTest, RadioButtonsReactOnTheirWholeRectangle) {
+  TFormMain f;
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  const QList<TRadioButton*> radios = f.findChildren<TRadioButton*>();
+  ASSERT_EQ(radios.size(), 18);
+  for (TRadioButton* r : radios) {
+    SCOPED_TRACE(r->text().toStdString());
+    // Another button of the group is checked first, so the click must change it.
+    for (TRadioButton* sibling : r->parentWidget()->findChildren<TRadioButton*>())
+      if (sibling != r) {
+        sibling->SetChecked(true);
+        break;
+      }
+    ASSERT_FALSE(r->isChecked());
+    const int y = r->height() / 2;
+    int x = r->width() - 2;
+    while (x > 0 && r->parentWidget()->childAt(r->mapToParent(QPoint(x, y))) != r) --x;
+    QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(x, y), 20);
+    EXPECT_TRUE(r->isChecked());
+  }
+  // The handler ran: the last buttons clicked in each group set their values.
+  EXPECT_EQ(DrawingSettings.LineType, QStringLiteral("文字"));
+  EXPECT_TRUE(DrawingSettings.IsVertical);
+  EXPECT_EQ(DrawingSettings.DrawMode, QStringLiteral("矩形"));
+}
+
 namespace {
 int MapWindowCount() {
   int n = 0;

@@ -4,13 +4,14 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScreen>
 #include <memory>
 
 #include "MapFormAccess.h"
 #include "TestUtil.h"
 #include "editor/MapRenderer.h"
 #include "platform/AppPaths.h"
-#include "platform/Dialogs.h"
+#include "ScriptedDialogs.h"
 #include "shell/MainForm.h"
 
 namespace {
@@ -93,3 +94,59 @@ TEST_F(MainOutputTest, CopyDoesNotRestoreAMinimisedMapWindow) {
   EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
 }
 }  // namespace
+
+namespace {
+// The size of all screens together, in device pixels.
+qint64 ScreenPixels() {
+  qint64 pixels = 0;
+  for (const QScreen* s : QGuiApplication::screens()) {
+    const QSizeF device = QSizeF(s->size()) * s->devicePixelRatio();
+    pixels += qint64(device.width()) * qint64(device.height());
+  }
+  return pixels;
+}
+}  // namespace
+
+// A map window asked to grow to 32000 x 32000 stays within the desktop, and
+// so do its back buffer and the clipboard image.
+TEST_F(MainOutputTest, MapWindowAndClipboardImageStayWithinTheScreens) {
+  FMain->StartClick();
+  Map().resize(32000, 32000);
+  const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
+  EXPECT_LE(Map().width(), desktop.width());
+  EXPECT_LE(Map().height(), desktop.height());
+  QGuiApplication::clipboard()->clear();
+  FMain->CopyMapClick();
+  const QImage image = QGuiApplication::clipboard()->image();
+  EXPECT_EQ(image.size(), Map().size());
+  EXPECT_LE(qint64(image.width()) * image.height(), ScreenPixels());
+  EXPECT_TRUE(FDialogs.Shown.isEmpty());
+}
+
+// A window made larger than every screen together by other means: copying
+// and printing fail with a message instead of asking for gigabytes.
+TEST_F(MainOutputTest, ImageLargerThanTheScreensIsRefusedWithAMessage) {
+  FMain->StartClick();
+  Map().hide();  // not painted while it is this large
+  Map().setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  Map().resize(32000, 32000);
+  ASSERT_GT(qint64(Map().width()) * Map().height(), ScreenPixels());
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  FMain->CopyMapClick();
+  Map().resize(200, 100);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+  ASSERT_EQ(FDialogs.Shown.size(), 1);
+  EXPECT_EQ(FDialogs.Shown[0].Text,
+            QStringLiteral("地図ウィンドウが画面より大きいため、地図の画像を作れません。"));
+
+  Map().hide();
+  Map().resize(32000, 32000);
+  FDialogs.Prints.push_back(0);
+  FDialogs.Printers = {QStringLiteral("PDF")};
+  FMain->PrintMapClick();
+  Map().resize(200, 100);
+  ASSERT_EQ(FDialogs.Shown.size(), 2);
+  EXPECT_EQ(FDialogs.Shown[1].Text,
+            QStringLiteral("印刷エラー（印刷画像の作成）\r\n"
+                           "地図ウィンドウが画面より大きいため、地図の画像を作れません。"));
+}

@@ -302,10 +302,29 @@ TEST_F(MainPalette, TooltipNamesTheCellUnderThePointer) {
   EXPECT_EQ(FForm->PaletteHint(-5, 2), QString());
 }
 
+// Any other sheet numbers its cells, whatever its name or rows: the shipped
+// sheet is known by its pixels.
 TEST_F(MainPalette, TooltipOfOtherSheetsGivesTheNumber) {
-  Start(kSheet50, PagedSheet(400, 1500, 50));
-  QTest::mouseClick(FForm->PaletteNextButton(), Qt::LeftButton);
-  EXPECT_EQ(FForm->PaletteHint(2, 2), QStringLiteral("記号 41"));
+  QImage edited(QStringLiteral(TOVELKA_BIN_DIR "/") + kSheet20);
+  ASSERT_FALSE(edited.isNull());
+  edited.setPixel(0, 0, qRgb(0, 0, 1));  // the generator's mark stays in the file
+  const struct {
+    const char* Name;
+    QString File;
+    QImage Sheet;
+  } cases[] = {{"fifty rows", kSheet50, PagedSheet(400, 1500, 50)},
+               {"twenty rows", kSheet20, PagedSheet(400, 600, 20)},
+               {"the shipped sheet edited", kSheet20, edited}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QFile::remove(FDir.filePath(c.File));
+    Start(c.File, c.Sheet);
+    EXPECT_EQ(FForm->PaletteHint(2, 2), QStringLiteral("記号 1"));
+    QTest::mouseClick(FForm->PaletteNextButton(), Qt::LeftButton);
+    EXPECT_EQ(FForm->PaletteHint(2, 2), QStringLiteral("記号 41"));
+    FForm.reset();
+    QFile::remove(FDir.filePath(c.File));
+  }
 }
 
 }  // namespace

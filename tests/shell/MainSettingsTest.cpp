@@ -11,7 +11,7 @@
 #include "MapFormAccess.h"
 #include "TestUtil.h"
 #include "platform/AppPaths.h"
-#include "platform/Dialogs.h"
+#include "ScriptedDialogs.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "TestUtil.h"
 #include "editor/MapRenderer.h"
 #include "platform/AppPaths.h"
-#include "platform/Dialogs.h"
+#include "ScriptedDialogs.h"
 #include "shell/MainForm.h"
 #include "tools/PrintServiceSupport.h"
 

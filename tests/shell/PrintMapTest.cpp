@@ -7,14 +7,19 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <memory>
+
+#include <unistd.h>
 
 #include "MainFormAccess.h"
 #include "MapFormAccess.h"
 #include "TestUtil.h"
+#include "ScriptedDialogs.h"
 #include "platform/AppPaths.h"
-#include "platform/Dialogs.h"
+#include "shell/PrintJob.h"
 
 namespace {
 const QString kSendPhase = QStringLiteral("印刷エラー（プリンターへの画像送信）\r\n");
@@ -103,18 +108,27 @@ class PrintMapTest : public ::testing::Test {
     FMain->PrintMapClick();
   }
 
-  // Temporary paths the command may pick within the next few seconds
-  // (the name carries the time to the millisecond).
-  QStringList UpcomingPaths(const QString& extension) const {
-    QStringList paths;
-    const QDateTime now = QDateTime::currentDateTime();
-    for (int ms = 0; ms < 2000; ++ms)
-      paths << QDir(FTempDir.path())
-                   .filePath(QStringLiteral("BrevadiPrint_") +
-                             now.addMSecs(ms).toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")) +
-                             QStringLiteral("_") + QString::number(QCoreApplication::applicationPid()) +
-                             extension);
-    return paths;
+  // The print job as the command makes it, at a fixed time, so that the
+  // temporary files' names are known beforehand.
+  TPrintJob Job() {
+    TPrintJob job;
+    job.Render = [this](QString& failure) {
+      TBitmap image = FMain->RenderMapBitmap();
+      failure = FMain->MapImageFailure(image);
+      return image;
+    };
+    job.Printers = FDialogs.Printers;
+    job.PrinterIndex = 1;
+    job.HelperPath = HelperPath();
+    job.TempDir = QDir::tempPath();
+    job.Now = [] { return kNow; };
+    job.ProcessId = QCoreApplication::applicationPid();
+    return job;
+  }
+  static inline const QDateTime kNow{QDate(2024, 1, 31), QTime(14, 25, 1, 7)};
+  // The job's temporary file with this extension.
+  QString KnownPath(const QString& extension) const {
+    return PrintFileBase(QDir::tempPath(), kNow, QCoreApplication::applicationPid()) + extension;
   }
 };
 
@@ -253,49 +267,134 @@ TEST_F(PrintMapTest, CancelOrNoMapWindowDoesNothing) {
   EXPECT_FALSE(HelperRan());
 }
 
+TEST_F(PrintMapTest, KnownTimeGivesTheDocumentedNames) {
+  EXPECT_EQ(
+      QFileInfo(KnownPath(QStringLiteral(".bmp"))).fileName(),
+      QStringLiteral("BrevadiPrint_20240131_142501_007_%1.bmp").arg(QCoreApplication::applicationPid()));
+}
+
 TEST_F(PrintMapTest, StaleErrorFileIsDeletedBeforeTheHelperStarts) {
   WriteHelper(3);
-  const QStringList stale = UpcomingPaths(QStringLiteral(".err"));
-  for (const QString& p : stale) WriteFile(p, "old text");
-  Print();
+  WriteFile(KnownPath(QStringLiteral(".err")), "old text");
+  const TPrintResult r = RunPrintJob(Job());
   ASSERT_TRUE(HelperRan());
+  EXPECT_EQ(HelperArgs().value(2), KnownPath(QStringLiteral(".err")));
   EXPECT_EQ(ReadText(ExePath(QStringLiteral("errfile-at-start.txt"))).trimmed(), QStringLiteral("no"));
-  ASSERT_EQ(FDialogs.Shown.size(), 1);
-  EXPECT_EQ(FDialogs.Shown[0].Text,
-            kSendPhase + QStringLiteral("印刷補助プログラムが終了コード3で失敗しました。"));
-  EXPECT_FALSE(QFile::exists(HelperArgs().value(2)));
+  EXPECT_TRUE(r.Failed);
+  EXPECT_EQ(r.Phase, QStringLiteral("プリンターへの画像送信"));
+  EXPECT_EQ(r.Message, QStringLiteral("印刷補助プログラムが終了コード3で失敗しました。"));
+  EXPECT_TRUE(TempEntries().isEmpty()) << TempEntries().join(' ').toStdString();
 }
 
 TEST_F(PrintMapTest, UndeletableStaleErrorFileStopsTheCommand) {
   // Its text would otherwise be shown as the helper's.
   WriteHelper(3);
-  for (const QString& p : UpcomingPaths(QStringLiteral(".err"))) ASSERT_TRUE(QDir().mkdir(p));
-  Print();
+  ASSERT_TRUE(QDir().mkdir(KnownPath(QStringLiteral(".err"))));
+  const TPrintResult r = RunPrintJob(Job());
   EXPECT_FALSE(HelperRan());
-  ASSERT_EQ(FDialogs.Shown.size(), 1);
-  EXPECT_TRUE(FDialogs.Shown[0].Text.startsWith(kSendPhase));
-  EXPECT_GT(FDialogs.Shown[0].Text.size(), kSendPhase.size());
+  EXPECT_TRUE(r.Failed);
+  EXPECT_EQ(r.Phase, QStringLiteral("プリンターへの画像送信"));
+  EXPECT_FALSE(r.Message.isEmpty());
 }
 
 TEST_F(PrintMapTest, ExistingFileOrLinkAtTheImageNameIsNeverWritten) {
   WriteHelper(0);
   const QString victim = QDir(FExeDir.path()).filePath(QStringLiteral("victim.txt"));
   WriteFile(victim, "keep");
-  const QStringList upcoming = UpcomingPaths(QStringLiteral(".bmp"));
-  for (int i = 0; i < upcoming.size(); ++i) {
-    if (i % 2)
-      WriteFile(upcoming[i], "keep");
+  for (bool link : {false, true}) {
+    SCOPED_TRACE(link ? "link" : "file");
+    const QString image = KnownPath(QStringLiteral(".bmp"));
+    QFile::remove(image);
+    if (link)
+      ASSERT_TRUE(QFile::link(victim, image));
     else
-      ASSERT_TRUE(QFile::link(victim, upcoming[i]));
+      WriteFile(image, "keep");
+    const TPrintResult r = RunPrintJob(Job());
+    EXPECT_FALSE(HelperRan());
+    EXPECT_TRUE(r.Failed);
+    EXPECT_EQ(r.Phase, QStringLiteral("プリンターへの画像送信"));
+    EXPECT_FALSE(r.Message.isEmpty());
+    EXPECT_EQ(ReadText(victim), QStringLiteral("keep"));
+    EXPECT_EQ(QFileInfo(image).isSymLink(), link);
+    if (!link) {
+      EXPECT_EQ(ReadText(image), QStringLiteral("keep"));
+    }
   }
-  Print();
-  EXPECT_FALSE(HelperRan());
-  ASSERT_EQ(FDialogs.Shown.size(), 1);
-  EXPECT_TRUE(FDialogs.Shown[0].Text.startsWith(kSendPhase));
-  EXPECT_GT(FDialogs.Shown[0].Text.size(), kSendPhase.size());
-  EXPECT_EQ(ReadText(victim), QStringLiteral("keep"));
-  for (int i = 1; i < upcoming.size(); i += 2) ASSERT_EQ(ReadText(upcoming[i]), QStringLiteral("keep"));
-  for (int i = 0; i < upcoming.size(); i += 2) ASSERT_TRUE(QFileInfo(upcoming[i]).isSymLink());
+}
+
+// What the helper leaves at the error file's name when it fails with code 3:
+// only a regular file of the user's is read; anything else counts as no
+// error file, is never followed or waited on, and is removed.
+struct TErrorFileCase {
+  const char* Name;
+  const char* Tail;
+};
+
+class PrintErrorFileTest : public PrintMapTest, public ::testing::WithParamInterface<TErrorFileCase> {};
+
+TEST_P(PrintErrorFileTest, IsIgnoredAndRemoved) {
+  const QString secret = ExePath(QStringLiteral("secret.txt"));
+  WriteFile(secret, "private text");
+  WriteHelper(3, QString::fromUtf8(GetParam().Tail).arg(secret));
+  const TPrintResult r = RunPrintJob(Job());
+  ASSERT_TRUE(HelperRan());
+  EXPECT_EQ(r.Message, QStringLiteral("印刷補助プログラムが終了コード3で失敗しました。"));
+  EXPECT_TRUE(TempEntries().isEmpty()) << TempEntries().join(' ').toStdString();
+  EXPECT_EQ(ReadText(secret), QStringLiteral("private text"));
+}
+
+INSTANTIATE_TEST_SUITE_P(NoFile, PrintErrorFileTest,
+                         ::testing::Values(TErrorFileCase{"NamedPipe", "mkfifo \"$3\""},
+                                           TErrorFileCase{"LinkToAnotherFile", "ln -s '%1' \"$3\""},
+                                           TErrorFileCase{"DanglingLink", "ln -s /nonexistent/x \"$3\""},
+                                           TErrorFileCase{"Folder", "mkdir \"$3\""}),
+                         [](const ::testing::TestParamInfo<TErrorFileCase>& info) {
+                           return std::string(info.param.Name);
+                         });
+
+TEST_F(PrintMapTest, ErrorFileOfAnotherUserIsNotRead) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+  WriteHelper(3, QStringLiteral("printf 'not mine' > \"$3\"; chown 65534 \"$3\""));
+  const TPrintResult r = RunPrintJob(Job());
+  EXPECT_EQ(r.Message, QStringLiteral("印刷補助プログラムが終了コード3で失敗しました。"));
+  EXPECT_TRUE(TempEntries().isEmpty());
+}
+
+TEST_F(PrintMapTest, LongErrorTextIsShownWholeUpToOneMebibyte) {
+  // 200 KiB arrive whole; a runaway text is cut at 1 MiB.
+  for (const int kib : {200, 1536}) {
+    SCOPED_TRACE(kib);
+    WriteHelper(3, QStringLiteral("head -c %1 /dev/zero | tr '\\0' 'a' > \"$3\"").arg(kib * 1024));
+    const TPrintResult r = RunPrintJob(Job());
+    EXPECT_EQ(r.Message.size(), std::min<qint64>(qint64(kib) * 1024, MaxHelperErrorBytes));
+    EXPECT_TRUE(r.Message.startsWith(QStringLiteral("aaa")));
+  }
+}
+
+TEST_F(PrintMapTest, HelperGivenUpOnIsEndedWithItsChildrenAndTheFilesGo) {
+  // The helper starts a child that would outlive it and hangs; the job gives
+  // up once the child's id is written down.
+  WriteHelper(0, QStringLiteral("sleep 600 &\necho $! > '%1'\nexec sleep 600")
+                     .arg(ExePath(QStringLiteral("child.pid"))));
+  TPrintJob job = Job();
+  job.GiveUp = [this] { return QFileInfo(ExePath(QStringLiteral("child.pid"))).size() > 0; };
+  const TPrintResult r = RunPrintJob(job);
+  EXPECT_EQ(r.Phase, QStringLiteral("プリンターへの画像送信"));
+  EXPECT_EQ(r.Message, QStringLiteral("印刷補助プログラムが300秒以内に終了しませんでした。"));
+  EXPECT_TRUE(TempEntries().isEmpty()) << TempEntries().join(' ').toStdString();
+  const qint64 child = ReadText(ExePath(QStringLiteral("child.pid"))).trimmed().toLongLong();
+  ASSERT_GT(child, 1);
+  // The signal is on its way: allow for its delivery (the bound only keeps a
+  // failure from hanging the test). A zombie not yet reaped has ended.
+  auto ended = [child] {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+  };
+  const QDeadlineTimer patience(60000);
+  while (!ended() && !patience.hasExpired()) QThread::msleep(10);
+  EXPECT_TRUE(ended());
 }
 
 TEST_F(PrintMapTest, MapWindowIsUnchangedAndNotRestored) {

@@ -18,6 +18,7 @@
 #include "editor/MapForm.h"
 #include "model/MapFileIO.h"
 #include "model/MapRecovery.h"
+#include "ScriptedDialogs.h"
 #include "platform/Dialogs.h"
 
 namespace {

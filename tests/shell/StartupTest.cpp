@@ -20,6 +20,7 @@
 #include "TestUtil.h"
 #include "editor/MapForm.h"
 #include "model/MapFileIO.h"
+#include "ScriptedDialogs.h"
 #include "platform/Dialogs.h"
 #include "platform/QtSetup.h"
 #include "shell/CommandLine.h"

@@ -54,7 +54,7 @@ TEST_P(PrintHelperFailureTest, WritesOneJapaneseSentenceAndFails) {
   QStringList args;
   for (QString a : GetParam().Args) args << a.replace(QStringLiteral("%d"), FDir.path());
   const TProcessResult r = Run(args);
-  ASSERT_TRUE(r.Finished) << r.Error.toStdString();
+  ASSERT_EQ(r.Outcome, TProcessOutcome::Exited) << r.Error.toStdString();
   EXPECT_NE(r.ExitCode, 0);
   const QString text = ErrorText();
   EXPECT_TRUE(text.contains(QString::fromUtf8(GetParam().Says))) << text.toStdString();
@@ -76,7 +76,7 @@ TEST_F(PrintHelperTest, TooFewArgumentsFailWithoutWritingAnything) {
   const QString image = WriteImage(QStringLiteral("map.bmp"), QSize(4, 4));
   for (const QStringList& args : {QStringList{}, QStringList{image, Path(QStringLiteral("print.err"))}}) {
     const TProcessResult r = Run(args);
-    ASSERT_TRUE(r.Finished);
+    ASSERT_EQ(r.Outcome, TProcessOutcome::Exited);
     EXPECT_NE(r.ExitCode, 0);
   }
   EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files), QStringList{QStringLiteral("map.bmp")});
@@ -123,7 +123,7 @@ TEST_P(PrintHelperLayoutTest, FitsCentredKeepingItsShape) {
   const QString image = WriteImage(tag + QStringLiteral(".bmp"), GetParam().Image);
   const QSet<QString> before = PrintService::PdfFiles(tag);
   const TProcessResult r = Run({image, printer, Path(QStringLiteral("print.err"))});
-  ASSERT_TRUE(r.Finished);
+  ASSERT_EQ(r.Outcome, TProcessOutcome::Exited);
   ASSERT_EQ(r.ExitCode, 0) << ErrorText().toStdString();
   EXPECT_FALSE(QFile::exists(Path(QStringLiteral("print.err"))));
 

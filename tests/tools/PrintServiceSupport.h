@@ -24,8 +24,10 @@ inline QString Unreachable() {
       {QStringLiteral("-c"),
        QStringLiteral("LC_ALL=C lpstat -r 2>/dev/null | grep '^scheduler is running' >/dev/null")},
       QDir::currentPath());
-  if (!r.Started) return QStringLiteral("/bin/sh cannot be started (%1)").arg(r.Error);
-  if (!r.Finished || r.ExitCode != 0) return QStringLiteral("the CUPS scheduler is not running");
+  if (r.Outcome == TProcessOutcome::NotStarted)
+    return QStringLiteral("/bin/sh cannot be started (%1)").arg(r.Error);
+  if (r.Outcome != TProcessOutcome::Exited || r.ExitCode != 0)
+    return QStringLiteral("the CUPS scheduler is not running");
   return QString();
 }
 
@@ -100,7 +102,7 @@ inline QImage RasterizeFirstPage(const QString& pdf, int dpi = 50) {
       {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QStringLiteral("1"),
        QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), pdf, prefix},
       dir.path());
-  if (!r.Finished || r.ExitCode != 0) return QImage();
+  if (r.Outcome != TProcessOutcome::Exited || r.ExitCode != 0) return QImage();
   const QStringList pages = QDir(dir.path()).entryList({QStringLiteral("page*.png")});
   return pages.isEmpty() ? QImage() : QImage(dir.filePath(pages.first()));
 }

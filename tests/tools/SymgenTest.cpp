@@ -2,10 +2,13 @@
 // is drawn from.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QSet>
+#include <QTemporaryDir>
 
+#include "SymbolDrawing.h"
 #include "model/SymbolCatalog.h"
 #include "model/SymbolSheet.h"
 
@@ -54,8 +57,40 @@ TEST(Symgen, ShippedSheetHasTwentyRowsOfFourCellsNoneBlank) {
 TEST(Symgen, ShippedSheetIsTheCatalogueDrawing) {
   const QImage sheet = QImage(kShipped).convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(sheet.isNull());
-  EXPECT_EQ(sheet, SymbolCatalog::RenderSheet());
+  EXPECT_EQ(sheet, SymbolDrawing::RenderSheet());
 }
+
+// The program names the cells of the shipped sheet only: it knows that sheet
+// by the digest of its own pixels that the generator writes into it.
+TEST(Symgen, OnlyTheShippedSheetIsKnownByItsContent) {
+  QTemporaryDir dir;
+  const SymbolSheet::TSheet shipped = SymbolSheet::LoadFile(kShipped);
+  ASSERT_FALSE(shipped.Bitmap.Empty());
+  EXPECT_TRUE(SymbolCatalog::IsShippedSheet(shipped));
+
+  // One pixel changed, the mark and the name kept.
+  QImage edited(kShipped);
+  const QString mark = edited.text(QStringLiteral("Tovelka-Symbols"));
+  ASSERT_FALSE(mark.isEmpty());
+  edited.setPixel(100, 100, qRgb(1, 2, 3));
+  const QString editedPath = dir.filePath(QStringLiteral("記号１.png"));
+  ASSERT_TRUE(edited.save(editedPath));
+  EXPECT_EQ(SymbolSheet::LoadFile(editedPath).Label, mark);
+  EXPECT_FALSE(SymbolCatalog::IsShippedSheet(SymbolSheet::LoadFile(editedPath)));
+
+  // Another sheet of the same name and size without the mark.
+  QImage other(800, 4000, QImage::Format_RGB32);
+  other.fill(Qt::white);
+  ASSERT_TRUE(other.save(editedPath));
+  EXPECT_FALSE(SymbolCatalog::IsShippedSheet(SymbolSheet::LoadFile(editedPath)));
+
+  // The shipped pixels read as another layout are not it either.
+  const QString fifty = dir.filePath(QStringLiteral("記号１_50行.png"));
+  ASSERT_TRUE(QFile::copy(kShipped, fifty));
+  EXPECT_FALSE(SymbolCatalog::IsShippedSheet(SymbolSheet::LoadFile(fifty)));
+}
+
+TEST(Symgen, EveryNameOfTheCatalogueHasADrawing) { EXPECT_TRUE(SymbolDrawing::MissingDrawings().isEmpty()); }
 
 TEST(SymbolCatalog, NamesOneUniqueNamePerCell) {
   ASSERT_EQ(SymbolCatalog::Count(), SymbolCatalog::SheetColumns * SymbolCatalog::SheetRows);
@@ -80,7 +115,7 @@ TEST(SymbolCatalog, DrawsOneSymbolCentredInsideAnyRect) {
     QImage img(100, 100, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
-    SymbolCatalog::Draw(p, number, target);
+    SymbolDrawing::Draw(p, number, target);
     p.end();
     int inkInside = 0, left = 100, right = 0;
     for (int y = 0; y < 100; ++y)
@@ -101,17 +136,18 @@ TEST(SymbolCatalog, DrawsOneSymbolCentredInsideAnyRect) {
   QImage img(40, 40, QImage::Format_RGB32);
   img.fill(Qt::white);
   QPainter p(&img);
-  SymbolCatalog::Draw(p, 0, QRectF(0, 0, 40, 40));
-  SymbolCatalog::Draw(p, 81, QRectF(0, 0, 40, 40));
-  SymbolCatalog::Draw(p, 1, QRectF(0, 0, 0, 40));
+  SymbolDrawing::Draw(p, 0, QRectF(0, 0, 40, 40));
+  SymbolDrawing::Draw(p, 81, QRectF(0, 0, 40, 40));
+  SymbolDrawing::Draw(p, 1, QRectF(0, 0, 0, 40));
   p.end();
   EXPECT_EQ(InkPixels(img), 0);
 }
 
 }  // namespace
 
-TEST(Symgen, TheIconIsBuiltBesideTheProgram) {
+TEST(Symgen, TheIconIsBuiltBesideTheProgramAndEmbedded) {
   const QImage icon(QStringLiteral(TOVELKA_BIN_DIR "/tovelka.png"));
+  EXPECT_EQ(QImage(QStringLiteral(":/icons/tovelka.png")), icon);
   ASSERT_EQ(icon.size(), QSize(256, 256));
   EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);                // rounded corner
   EXPECT_EQ(qAlpha(icon.pixel(128, 128)), 255);          // the tile

@@ -437,26 +437,13 @@ int main(int argc, char** argv) {
   }
 
   // Symbol pictures, cut by number as the map window does.
-  int rows = 10;
-  TBitmap sheet;
-  if (sheetPath.isEmpty()) {
-    const SymbolSheet::TLookup lookup = SymbolSheet::Find(AppPaths::ExeDir());
-    rows = lookup.Rows;
-    if (lookup.Exists) sheet = SymbolSheet::Load(lookup.Path);
-  } else {
-    rows = SymbolSheet::RowsForFileName(sheetPath);
-    sheet = SymbolSheet::Load(sheetPath);
-    if (sheet.Empty()) {
-      PrintErr("cannot read the symbol sheet " + sheetPath);
-      return 2;
-    }
+  const SymbolSheet::TSheet sheet =
+      sheetPath.isEmpty() ? SymbolSheet::FindAndLoad(AppPaths::ExeDir()) : SymbolSheet::LoadFile(sheetPath);
+  if (!sheetPath.isEmpty() && sheet.Bitmap.Empty()) {
+    PrintErr("cannot read the symbol sheet " + sheetPath);
+    return 2;
   }
-  if (!sheet.Empty()) {
-    for (TMapSymbol* s : data->Symbols) {
-      TBitmap cell = SymbolSheet::CutSymbol(sheet, rows, s->SymbolNumber, s->IsTransparent);
-      if (!cell.Empty()) s->Image = cell;
-    }
-  }
+  SymbolSheet::RestoreSymbolImages(sheet.Bitmap, sheet.Rows, *data);
 
   const bool image = ext == "png" || ext == "bmp";
   if (!size.isValid()) size = DefaultSize(*data, image);
