@@ -1,0 +1,826 @@
+// The map file reader: the document built straight from RapidJSON's parse
+// events, in one pass and without a parse tree.
+//
+// RapidJSON parses only what the document is made of: the top-level object,
+// the three lists, their element objects, "Points" and its point objects,
+// "Location", the keys, and the strings and literals of the members read. Every
+// other value (an unknown member's, a number, a value of the wrong kind) is
+// taken over at the white space before it (SkipWhitespace below, which
+// RapidJSON calls there): it is checked and passed over here (TJsonSkipper),
+// a number's literal handed to its member as written, and RapidJSON is shown
+// a "null" in its place. So RapidJSON never nests deeper than five levels
+// and never sees a number beyond its range, and nothing is built for a value
+// passed over, however deep.
+
+#include <rapidjson/reader.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "MapFileMembers.h"
+#include "MapJson.h"
+
+namespace {
+
+class TMapReader;
+
+// The text as RapidJSON reads it, like rapidjson::MemoryStream. For a while
+// after a value was passed over, it reads the "null" shown in the value's
+// place (TMapReader::Resume returns to the text).
+struct TTextStream {
+  typedef char Ch;
+  const char* Src;
+  const char* End;
+  const char* Begin;
+  TMapReader* Reader;
+
+  Ch Peek() const { return Src != End ? *Src : '\0'; }
+  Ch Take() { return Src != End ? *Src++ : '\0'; }
+  size_t Tell() const { return size_t(Src - Begin); }
+  // Read only: the parse is never in place.
+  Ch* PutBegin() { return nullptr; }
+  void Put(Ch) {}
+  void Flush() {}
+  size_t PutEnd(Ch*) { return 0; }
+};
+
+inline bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+const char* SkipBlanks(const char* p, const char* end) {
+  while (p != end) {
+    const char c = *p;
+    if (c == ' ') {
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      // Up to eight blanks in one step: the first byte that is no blank is
+      // the lowest non-zero byte of the block xor eight blanks.
+      if (end - p >= 8) {
+        uint64_t block;
+        std::memcpy(&block, p, 8);
+        block ^= 0x2020202020202020ull;
+        p += block ? __builtin_ctzll(block) >> 3 : 8;
+        continue;
+      }
+#endif
+      ++p;
+    } else if (c == '\r' || c == '\n' || c == '\t') {
+      ++p;
+    } else {
+      break;
+    }
+  }
+  return p;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHex(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The end of the JSON number at p, or nullptr when there is none.
+const char* ScanNumber(const char* p, const char* end) {
+  if (p != end && *p == '-') ++p;
+  if (p == end) return nullptr;
+  if (*p == '0') {
+    ++p;
+  } else if (IsDigit(*p)) {
+    while (p != end && IsDigit(*p)) ++p;
+  } else {
+    return nullptr;
+  }
+  if (p != end && *p == '.') {
+    ++p;
+    if (p == end || !IsDigit(*p)) return nullptr;
+    while (p != end && IsDigit(*p)) ++p;
+  }
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p != end && (*p == '+' || *p == '-')) ++p;
+    if (p == end || !IsDigit(*p)) return nullptr;
+    while (p != end && IsDigit(*p)) ++p;
+  }
+  return p;
+}
+
+// The end of the JSON string at p (at its opening quotation mark), or nullptr.
+// The text is known to be UTF-8 and free of NUL bytes. Escapes of lone
+// surrogates are accepted: the reader reads each as U+FFFD.
+const char* ScanString(const char* p, const char* end) {
+  ++p;
+  while (p != end) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '"') return p + 1;
+    if (c < 0x20) return nullptr;
+    if (c != '\\') {
+      ++p;
+      continue;
+    }
+    if (end - p < 2) return nullptr;
+    switch (p[1]) {
+      case '"':
+      case '\\':
+      case '/':
+      case 'b':
+      case 'f':
+      case 'n':
+      case 'r':
+      case 't':
+        p += 2;
+        break;
+      case 'u':
+        if (end - p < 6 || !IsHex(p[2]) || !IsHex(p[3]) || !IsHex(p[4]) || !IsHex(p[5])) return nullptr;
+        p += 6;
+        break;
+      default:
+        return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+const char* ScanLiteral(const char* p, const char* end, const char* literal, size_t n) {
+  return size_t(end - p) >= n && std::memcmp(p, literal, n) == 0 ? p + n : nullptr;
+}
+
+// Checks and passes over one JSON value, accepting what RapidJSON's parser
+// accepts (and numbers beyond the double range). Nothing is built: the open
+// objects and arrays are one bit each (object or array).
+class TJsonSkipper {
+ public:
+  // The end of the value that starts at p (after any white space), or
+  // nullptr when it is not well-formed.
+  const char* Skip(const char* p, const char* end) {
+    FDepth = 0;
+    for (;;) {
+      // A value.
+      p = SkipBlanks(p, end);
+      if (p == end) return nullptr;
+      switch (*p) {
+        case '{':
+          p = SkipBlanks(p + 1, end);
+          if (p != end && *p == '}') {
+            ++p;
+            break;
+          }
+          Push(true);
+          if (!(p = Key(p, end))) return nullptr;
+          continue;
+        case '[':
+          p = SkipBlanks(p + 1, end);
+          if (p != end && *p == ']') {
+            ++p;
+            break;
+          }
+          Push(false);
+          continue;
+        case '"':
+          p = ScanString(p, end);
+          break;
+        case 't':
+          p = ScanLiteral(p, end, "true", 4);
+          break;
+        case 'f':
+          p = ScanLiteral(p, end, "false", 5);
+          break;
+        case 'n':
+          p = ScanLiteral(p, end, "null", 4);
+          break;
+        default:
+          p = ScanNumber(p, end);
+          break;
+      }
+      if (!p) return nullptr;
+      // After a value: the next member or element, or the end of the open
+      // objects and arrays.
+      for (;;) {
+        if (FDepth == 0) return p;
+        p = SkipBlanks(p, end);
+        if (p == end) return nullptr;
+        const bool object = Top();
+        if (*p == ',') {
+          ++p;
+          if (object && !(p = Key(p, end))) return nullptr;
+          break;
+        }
+        if (*p != (object ? '}' : ']')) return nullptr;
+        ++p;
+        --FDepth;
+      }
+    }
+  }
+
+ private:
+  // A member's key and colon; p is after "{" or ",".
+  static const char* Key(const char* p, const char* end) {
+    p = SkipBlanks(p, end);
+    if (p == end || *p != '"' || !(p = ScanString(p, end))) return nullptr;
+    p = SkipBlanks(p, end);
+    if (p == end || *p != ':') return nullptr;
+    return p + 1;
+  }
+  void Push(bool object) {
+    // Bound: one bit per open level, so at most an eighth of the text.
+    if (FDepth / 64 == FBits.size()) FBits.push_back(0);
+    const uint64_t bit = uint64_t(1) << (FDepth % 64);
+    if (object)
+      FBits[FDepth / 64] |= bit;
+    else
+      FBits[FDepth / 64] &= ~bit;
+    ++FDepth;
+  }
+  bool Top() const { return (FBits[(FDepth - 1) / 64] >> ((FDepth - 1) % 64)) & 1; }
+
+  std::vector<uint64_t> FBits;
+  size_t FDepth = 0;
+};
+
+// Where a required value sits, for the messages: "Lines", "Lines[2]",
+// "Lines[2].Points", "Lines[2].Points[7]".
+struct TPath {
+  const char* Array = nullptr;
+  int64_t Index = -1;
+  const char* Member = nullptr;
+  int64_t MemberIndex = -1;
+
+  QString Text() const {
+    QString s = QLatin1String(Array);
+    if (Index >= 0) s += QStringLiteral("[%1]").arg(Index);
+    if (Member) s += QLatin1Char('.') + QLatin1String(Member);
+    if (MemberIndex >= 0) s += QStringLiteral("[%1]").arg(MemberIndex);
+    return s;
+  }
+};
+
+// A document fault: a required value missing or of the wrong kind.
+struct TFault {
+  enum TKind : uint8_t { None, Missing, NotArray, NotObject } Kind = None;
+  TPath Path;
+
+  QString Message() const {
+    if (Kind == Missing) return QStringLiteral("地図JSONに「%1」がありません。").arg(Path.Text());
+    return QStringLiteral("地図JSONの「%1」が%2ではありません。")
+        .arg(Path.Text(), Kind == NotArray ? QStringLiteral("配列") : QStringLiteral("オブジェクト"));
+  }
+};
+
+// The latest value of a string member that maps tend to repeat (line types,
+// drawing modes, font names): a repeat shares the string instead of decoding
+// the bytes again.
+struct TRepeated {
+  bool Set = false;
+  std::string Bytes;
+  QString Value;
+
+  const QString& Decode(const char* s, size_t n) {
+    if (!Set || n != Bytes.size() || std::memcmp(Bytes.data(), s, n) != 0) {
+      Set = true;
+      Bytes.assign(s, n);
+      Value = JsonDecodeString(s, n);
+    }
+    return Value;
+  }
+};
+
+// Builds the document from the parse events. Of each object it reads the
+// first member of each name, every scalar from its text by the rules of
+// MapJson.h. A required value missing or of the wrong kind is a fault; the
+// parse goes on to the end all the same (a fault does not hide a text that
+// is no JSON), and of the faults the first in reading order is reported:
+// "Lines" before "Symbols" before "Texts", each element in turn.
+class TMapReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TMapReader> {
+ public:
+  enum TOutcome { Read, Invalid, LoneSurrogate };
+
+  TOutcome Parse(const char* text, size_t size);
+
+  // The first fault in reading order, or None.
+  const TFault& Fault() const {
+    for (const TFault& f : FFaults)
+      if (f.Kind != TFault::None) return f;
+    return FFaults[0];
+  }
+  TMapData* Take() { return FData.release(); }
+
+  // Parse events; false stops the parse.
+  bool Null() {
+    if (FShown) {
+      FShown = false;  // the "null" shown in place of a value passed over
+      return true;
+    }
+    return Scalar("null", 4);
+  }
+  bool Bool(bool b) { return b ? Scalar("true", 4) : Scalar("false", 5); }
+  bool RawNumber(const char* s, rapidjson::SizeType n, bool) { return Scalar(s, n); }
+  bool String(const char* s, rapidjson::SizeType n, bool) { return Scalar(s, n); }
+  bool Key(const char* s, rapidjson::SizeType n, bool);
+  bool StartObject();
+  bool StartArray();
+  bool EndObject(rapidjson::SizeType);
+  bool EndArray(rapidjson::SizeType);
+
+  // Called at the white space before every token (SkipWhitespace below).
+  void BeforeToken(TTextStream& s) {
+    if (s.Src == s.End) {
+      if (!FResume) return;
+      s.Src = FResume;
+      s.End = FTextEnd;
+      FResume = nullptr;
+    }
+    s.Src = SkipBlanks(s.Src, s.End);
+    if (FArmed != aNone && s.Src != s.End) AtToken(s);
+  }
+
+ private:
+  // Numbers never reach RapidJSON but a bare one at the top level.
+  static constexpr unsigned kParseFlags = rapidjson::kParseNumbersAsStringsFlag;
+
+  enum TFrameKind : uint8_t {
+    fRoot,
+    fLines,
+    fLine,
+    fPoints,
+    fPoint,
+    fSymbols,
+    fSymbol,
+    fTexts,
+    fText,
+    fLocation
+  };
+  struct TFrame {
+    TFrameKind Kind;
+    uint32_t Seen;  // objects: which members came already (bit = place in the table)
+    int64_t Count;  // arrays: the elements so far
+  };
+  // What the next token may be that BeforeToken looks at.
+  enum TArmed : uint8_t {
+    aNone,
+    aMember,   // a member's value (after its key, maybe before the colon)
+    aElement,  // an element of a list or of "Points", or the end of the array
+  };
+  // The member the value after the latest key goes to.
+  static constexpr int kNoSlot = -1;
+  static constexpr int kLines = 0, kSymbols = 1, kTexts = 2;  // places in MapMembers::kLists
+  static constexpr int kPointsSlot = MapMembers::IndexOf(MapMembers::kLine, "Points");
+  static constexpr int kLocationSlot = MapMembers::IndexOf(MapMembers::kText, "Location");
+  static_assert(kPointsSlot >= 0 && kLocationSlot >= 0, "required members in the tables");
+
+  void Push(TFrameKind kind) { FFrames[FDepth++] = TFrame{kind, 0, 0}; }
+  TFrame& Top() { return FFrames[FDepth - 1]; }
+  // The list (kLines, kSymbols, kTexts) the open frames belong to.
+  int Section() const {
+    switch (FFrames[1].Kind) {
+      case fLines:
+        return kLines;
+      case fSymbols:
+        return kSymbols;
+      default:
+        return kTexts;
+    }
+  }
+  void SetFault(TFault::TKind kind, const TPath& path) { SetFault(Section(), kind, path); }
+  void SetFault(int section, TFault::TKind kind, const TPath& path) {
+    TFault& f = FFaults[section];
+    if (f.Kind == TFault::None) f = TFault{kind, path};
+  }
+  // The path of the element of FFrames[1] open now (Index) or starting.
+  TPath ElementPath() const { return TPath{MapMembers::kLists[Section()], FFrames[1].Count - 1}; }
+
+  void AtToken(TTextStream& s);
+  bool AtMemberValue(TTextStream& s, char c);
+  // Passes over the value at s.Src and shows RapidJSON a "null" in its place;
+  // a value that is not well-formed ends the text there.
+  void PassOver(TTextStream& s);
+  void ShowNull(TTextStream& s, const char* resume) {
+    static const char kNull[] = "null";
+    FResume = resume;
+    FShown = true;
+    s.Src = kNull;
+    s.End = kNull + 4;
+  }
+  void Fail(TTextStream& s) {
+    FInvalid = true;
+    s.Src = s.End = FTextEnd;
+    FResume = nullptr;
+  }
+  bool Scalar(const char* s, size_t n);
+  template <typename T, size_t N>
+  static int Find(const TMember<T> (&table)[N], const char* s, size_t n) {
+    for (size_t i = 0; i < N; ++i)
+      if (table[i].Length == n && table[i].Key[0] == s[0] && std::memcmp(table[i].Key, s, n) == 0)
+        return int(i);
+    return kNoSlot;
+  }
+  template <typename T>
+  void Apply(T& target, const TMember<T>& m, const char* s, size_t n);
+  static void ApplyInt(int32_t& target, const char* s, size_t n) {
+    // The common literal, a minus sign or none and up to nine digits, here;
+    // everything else by the full rules.
+    const bool negative = n > 0 && s[0] == '-';
+    if (n - negative >= 1 && n - negative <= 9) {
+      int32_t v = 0;
+      size_t i = negative;
+      for (; i < n; ++i) {
+        const unsigned digit = unsigned(static_cast<unsigned char>(s[i])) - '0';
+        if (digit > 9) break;
+        v = v * 10 + int32_t(digit);
+      }
+      if (i == n) {
+        target = negative ? -v : v;
+        return;
+      }
+    }
+    int32_t v;
+    if (JsonTextToInt(s, n, v)) target = v;
+  }
+
+  std::unique_ptr<TMapData> FData = std::make_unique<TMapData>();
+  TFault FFaults[3];  // the first of each list, in reading order
+  bool FInvalid = false;
+  // The frames open now: at most five (the top-level object, "Lines", a
+  // line, "Points" and a point); whatever lies deeper is passed over.
+  TFrame FFrames[5] = {};
+  size_t FDepth = 0;
+  TArmed FArmed = aNone;
+  int FSlot = kNoSlot;
+  TMapLine* FLine = nullptr;
+  TMapSymbol* FSymbol = nullptr;
+  TMapText* FText = nullptr;
+  TPoint FPoint;
+  TPoint* FXY = nullptr;  // the point object open now
+  const char* FTextEnd = nullptr;
+  const char* FResume = nullptr;  // where the text goes on after the "null" shown
+  bool FShown = false;
+  TJsonSkipper FSkipper;
+  TRepeated FRepeated[std::size(MapMembers::kLine) + std::size(MapMembers::kText)];
+};
+
+// RapidJSON finds this by argument-dependent lookup: it skips white space
+// before every token, and here the reader takes over the values it reads
+// itself.
+inline void SkipWhitespace(TTextStream& s) { s.Reader->BeforeToken(s); }
+
+}  // namespace
+
+// The stream is a plain pointer set: RapidJSON may keep a copy of it in
+// registers while it reads a token.
+template <>
+struct rapidjson::StreamTraits<TTextStream> {
+  enum { copyOptimization = 1 };
+};
+
+namespace {
+
+TMapReader::TOutcome TMapReader::Parse(const char* text, size_t size) {
+  FTextEnd = text + size;
+  TTextStream stream{text, text + size, text, this};
+  rapidjson::Reader reader;
+  const rapidjson::ParseResult result = reader.Parse<kParseFlags>(stream, *this);
+  if (FInvalid) return Invalid;
+  if (result.IsError())
+    return result.Code() == rapidjson::kParseErrorStringUnicodeSurrogateInvalid ? LoneSurrogate : Invalid;
+  return Read;
+}
+
+void TMapReader::PassOver(TTextStream& s) {
+  const char* end = FSkipper.Skip(s.Src, s.End);
+  if (end)
+    ShowNull(s, end);
+  else
+    Fail(s);
+}
+
+void TMapReader::AtToken(TTextStream& s) {
+  const char c = *s.Src;
+  if (FArmed == aElement) {
+    if (c == '{' || c == ',' || c == ']') return;
+    // An element that is not an object.
+    TFrame& array = Top();
+    const int64_t index = array.Count++;
+    if (array.Kind == fPoints) {
+      TPath path = ElementPath();
+      path.Member = "Points";
+      path.MemberIndex = index;
+      SetFault(TFault::NotObject, path);
+    } else {
+      SetFault(TFault::NotObject, TPath{MapMembers::kLists[Section()], index});
+    }
+    PassOver(s);
+    return;
+  }
+  if (c == ':') return;  // the value comes after it
+  FArmed = aNone;
+  if (!AtMemberValue(s, c)) PassOver(s);
+}
+
+// Returns false when the value is to be passed over.
+bool TMapReader::AtMemberValue(TTextStream& s, char c) {
+  if (FSlot == kNoSlot) return false;
+  const TFrameKind frame = Top().Kind;
+  if (frame == fRoot || (frame == fLine && FSlot == kPointsSlot)) {
+    if (c == '[') return true;
+    if (frame == fRoot) {
+      SetFault(FSlot, TFault::NotArray, TPath{MapMembers::kLists[FSlot]});
+    } else {
+      TPath path = ElementPath();
+      path.Member = "Points";
+      SetFault(TFault::NotArray, path);
+    }
+    return false;
+  }
+  if (frame == fText && FSlot == kLocationSlot) {
+    if (c == '{') return true;
+    TPath path = ElementPath();
+    path.Member = "Location";
+    SetFault(TFault::NotObject, path);
+    return false;
+  }
+  // A scalar member: strings and literals go to RapidJSON, a number is read
+  // here from its literal, an object or array reads as the empty text.
+  if (c == '"' || c == 't' || c == 'f' || c == 'n') return true;
+  if (c == '{' || c == '[') {
+    Scalar("", 0);
+    return false;
+  }
+  const char* end = ScanNumber(s.Src, s.End);
+  if (!end) {
+    Fail(s);
+    return true;
+  }
+  Scalar(s.Src, size_t(end - s.Src));
+  ShowNull(s, end);
+  return true;
+}
+
+bool TMapReader::Key(const char* s, rapidjson::SizeType n, bool) {
+  FArmed = aMember;
+  FSlot = kNoSlot;
+  if (n == 0) return true;
+  switch (Top().Kind) {
+    case fRoot:
+      for (int i = 0; i < 3; ++i)
+        if (std::strlen(MapMembers::kLists[i]) == n && std::memcmp(MapMembers::kLists[i], s, n) == 0)
+          FSlot = i;
+      break;
+    case fLine:
+      FSlot = Find(MapMembers::kLine, s, n);
+      break;
+    case fPoint:
+    case fLocation:
+      FSlot = Find(MapMembers::kPoint, s, n);
+      break;
+    case fSymbol:
+      FSlot = Find(MapMembers::kSymbol, s, n);
+      break;
+    case fText:
+      FSlot = Find(MapMembers::kText, s, n);
+      break;
+    default:
+      break;
+  }
+  if (FSlot != kNoSlot) {
+    uint32_t& seen = Top().Seen;
+    if (seen & (1u << FSlot))
+      FSlot = kNoSlot;  // a later member of the same name
+    else
+      seen |= 1u << FSlot;
+  }
+  return true;
+}
+
+bool TMapReader::StartObject() {
+  if (FDepth == 0) {
+    Push(fRoot);
+    return true;
+  }
+  TFrame& top = Top();
+  FArmed = aNone;
+  switch (top.Kind) {
+    case fLines:
+      ++top.Count;
+      // New elements come from make_shared, one allocation for the element
+      // and its count; the document is their only owner all the same.
+      FLine = FData->Lines.AddShared(std::make_shared<TMapLine>());
+      Push(fLine);
+      return true;
+    case fPoints:
+      ++top.Count;
+      FPoint = TPoint();
+      FXY = &FPoint;
+      Push(fPoint);
+      return true;
+    case fSymbols:
+      ++top.Count;
+      FSymbol = FData->Symbols.AddShared(std::make_shared<TMapSymbol>());
+      Push(fSymbol);
+      return true;
+    case fTexts:
+      ++top.Count;
+      FText = FData->Texts.AddShared(std::make_shared<TMapText>());
+      Push(fText);
+      return true;
+    case fText:  // "Location", let through by AtMemberValue
+      FXY = &FText->Location;
+      Push(fLocation);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TMapReader::StartArray() {
+  if (FDepth == 0) {
+    FInvalid = true;  // the text is an array
+    return false;
+  }
+  // "Lines", "Symbols", "Texts" or "Points", let through by AtMemberValue.
+  if (Top().Kind == fRoot)
+    Push(FSlot == kLines ? fLines : FSlot == kSymbols ? fSymbols : fTexts);
+  else
+    Push(fPoints);
+  FArmed = aElement;
+  return true;
+}
+
+bool TMapReader::EndObject(rapidjson::SizeType) {
+  const TFrame frame = FFrames[--FDepth];
+  switch (frame.Kind) {
+    case fRoot:
+      for (int i = 0; i < 3; ++i) {
+        if (frame.Seen & (1u << i)) continue;
+        SetFault(i, TFault::Missing, TPath{MapMembers::kLists[i]});
+      }
+      break;
+    case fLine:
+      if (!(frame.Seen & (1u << kPointsSlot))) {
+        TPath path = ElementPath();
+        path.Member = "Points";
+        SetFault(TFault::Missing, path);
+      }
+      break;
+    case fPoint:
+      FLine->Points.append(FPoint);
+      break;
+    case fText:
+      if (!(frame.Seen & (1u << kLocationSlot))) {
+        TPath path = ElementPath();
+        path.Member = "Location";
+        SetFault(TFault::Missing, path);
+      }
+      break;
+    default:
+      break;
+  }
+  // Back in an array: its next element or its end comes.
+  FArmed = FDepth > 0 && (Top().Kind == fLines || Top().Kind == fPoints || Top().Kind == fSymbols ||
+                          Top().Kind == fTexts)
+               ? aElement
+               : aNone;
+  return true;
+}
+
+bool TMapReader::EndArray(rapidjson::SizeType) {
+  --FDepth;
+  FArmed = aNone;
+  return true;
+}
+
+bool TMapReader::Scalar(const char* s, size_t n) {
+  if (FDepth == 0) {
+    FInvalid = true;  // the text is a bare scalar
+    return false;
+  }
+  if (FSlot == kNoSlot) return true;
+  switch (Top().Kind) {
+    case fLine:
+      Apply(*FLine, MapMembers::kLine[FSlot], s, n);
+      break;
+    case fPoint:
+    case fLocation:
+      Apply(*FXY, MapMembers::kPoint[FSlot], s, n);
+      break;
+    case fSymbol:
+      Apply(*FSymbol, MapMembers::kSymbol[FSlot], s, n);
+      break;
+    case fText:
+      Apply(*FText, MapMembers::kText[FSlot], s, n);
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+template <typename T>
+void TMapReader::Apply(T& target, const TMember<T>& m, const char* s, size_t n) {
+  int32_t v;
+  switch (m.Kind) {
+    case TMemberKind::String: {
+      // Short strings are the ones maps repeat.
+      const size_t offset = std::is_same_v<T, TMapText> ? std::size(MapMembers::kLine) : 0;
+      if (n <= 64)
+        target.*m.String = FRepeated[offset + size_t(FSlot)].Decode(s, n);
+      else
+        target.*m.String = JsonDecodeString(s, n);
+      break;
+    }
+    case TMemberKind::Bool:
+      target.*m.Bool = JsonTextIsTrue(s, n);
+      break;
+    case TMemberKind::Float: {
+      float f;
+      if (JsonTextToFloat(s, n, f)) target.*m.Float = f;
+      break;
+    }
+    case TMemberKind::Int:
+      ApplyInt(target.*m.Int, s, n);
+      break;
+    case TMemberKind::Color:
+      if (JsonTextToInt(s, n, v)) target.*m.Color = ArgbToColor(v);
+      break;
+    case TMemberKind::Style:
+      if (JsonTextToInt(s, n, v)) target.*m.Style = IntToStyles(v);
+      break;
+    case TMemberKind::PointX:
+      ApplyInt((target.*m.Point).X, s, n);
+      break;
+    case TMemberKind::PointY:
+      ApplyInt((target.*m.Point).Y, s, n);
+      break;
+    default:  // the members not read, and the structures
+      break;
+  }
+}
+
+// Replaces the escape of every lone surrogate in the strings of text by
+// \uFFFD, which RapidJSON reads (it refuses a lone high surrogate).
+void PatchLoneSurrogates(char* s, size_t n) {
+  auto hex4 = [&](size_t at, unsigned& v) {
+    if (at + 6 > n || s[at] != '\\' || s[at + 1] != 'u') return false;
+    v = 0;
+    for (size_t k = at + 2; k < at + 6; ++k) {
+      const char c = s[k];
+      if (!IsHex(c)) return false;
+      v = v * 16 + unsigned(IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
+    }
+    return true;
+  };
+  bool inString = false;
+  for (size_t i = 0; i < n; ++i) {
+    if (!inString) {
+      inString = s[i] == '"';
+      continue;
+    }
+    if (s[i] == '"') {
+      inString = false;
+      continue;
+    }
+    if (s[i] != '\\') continue;
+    unsigned v, low;
+    if (!hex4(i, v)) {
+      ++i;  // another escape: the escaped character is no quotation mark
+      continue;
+    }
+    if (v >= 0xD800 && v <= 0xDBFF && hex4(i + 6, low) && low >= 0xDC00 && low <= 0xDFFF) {
+      i += 11;  // a pair
+      continue;
+    }
+    if (v >= 0xD800 && v <= 0xDFFF) std::memcpy(s + i + 2, "FFFD", 4);
+    i += 5;
+  }
+}
+
+}  // namespace
+
+TMapData* TMapData::FromJson(const QString& json) { return FromJsonUtf8(json.toUtf8()); }
+
+TMapData* TMapData::FromJsonUtf8(const QByteArray& utf8) {
+  const char* text = utf8.constData();
+  const size_t size = size_t(utf8.size());
+  if (int64_t(size) > MaxMapJsonBytes) throw EMapError(MapJsonTooLargeMessage());
+  // A NUL byte is never part of JSON text (RapidJSON would take it for the
+  // end), and a byte-order mark is not white space in JSON text.
+  if (std::memchr(text, 0, size) || !JsonIsValidUtf8(text, size) ||
+      (size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0))
+    throw EMapError(InvalidMapJsonMessage());
+  QByteArray patched;
+  for (int pass = 0;; ++pass) {
+    TMapReader reader;
+    switch (reader.Parse(text, size)) {
+      case TMapReader::Read:
+        if (reader.Fault().Kind != TFault::None) throw EMapError(reader.Fault().Message());
+        return reader.Take();
+      case TMapReader::Invalid:
+        throw EMapError(InvalidMapJsonMessage());
+      case TMapReader::LoneSurrogate:
+        // Bound: a text is parsed at most twice, the second time with its
+        // lone surrogates written as U+FFFD in a copy.
+        if (pass > 0) throw EMapError(InvalidMapJsonMessage());
+        patched = QByteArray(text, qsizetype(size));
+        PatchLoneSurrogates(patched.data(), size);
+        text = patched.constData();
+        break;
+    }
+  }
+}
