@@ -327,9 +327,24 @@ class TMapReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TMapRe
       s.Src = FResume;
       s.End = FTextEnd;
       FResume = nullptr;
+      if (s.Src == s.End) return;
     }
-    s.Src = SkipBlanks(s.Src, s.End);
-    if (FArmed != aNone && s.Src != s.End) AtToken(s);
+    // Most tokens follow the one before without white space, or with one blank.
+    if (static_cast<unsigned char>(*s.Src) <= ' ') {
+      s.Src = SkipBlanks(s.Src, s.End);
+      if (s.Src == s.End) return;
+    }
+    switch (FArmed) {
+      case aNone:
+        return;
+      case aElement:
+        if (*s.Src == '{' || *s.Src == ',' || *s.Src == ']') return;
+        break;
+      case aMember:
+        if (*s.Src == ':') return;  // the value comes after it
+        break;
+    }
+    AtToken(s);
   }
 
  private:
@@ -407,9 +422,13 @@ class TMapReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TMapRe
   bool Scalar(const char* s, size_t n);
   template <typename T, size_t N>
   static int Find(const TMember<T> (&table)[N], const char* s, size_t n) {
-    for (size_t i = 0; i < N; ++i)
-      if (table[i].Length == n && table[i].Key[0] == s[0] && std::memcmp(table[i].Key, s, n) == 0)
-        return int(i);
+    for (size_t i = 0; i < N; ++i) {
+      const char* key = table[i].Key;
+      if (table[i].Length != n || key[0] != s[0]) continue;
+      size_t k = 1;
+      while (k < n && key[k] == s[k]) ++k;
+      if (k == n) return int(i);
+    }
     return kNoSlot;
   }
   template <typename T>
@@ -480,7 +499,9 @@ TMapReader::TOutcome TMapReader::Parse(const char* text, size_t size) {
   if (FInvalid) return Invalid;
   if (result.IsError())
     return result.Code() == rapidjson::kParseErrorStringUnicodeSurrogateInvalid ? LoneSurrogate : Invalid;
-  return Read;
+  // RapidJSON takes a NUL byte for the end of the text; one after the
+  // top-level object is the only one it does not refuse.
+  return stream.Src == FTextEnd ? Read : Invalid;
 }
 
 void TMapReader::PassOver(TTextStream& s) {
@@ -492,9 +513,7 @@ void TMapReader::PassOver(TTextStream& s) {
 }
 
 void TMapReader::AtToken(TTextStream& s) {
-  const char c = *s.Src;
   if (FArmed == aElement) {
-    if (c == '{' || c == ',' || c == ']') return;
     // An element that is not an object.
     TFrame& array = Top();
     const int64_t index = array.Count++;
@@ -509,9 +528,8 @@ void TMapReader::AtToken(TTextStream& s) {
     PassOver(s);
     return;
   }
-  if (c == ':') return;  // the value comes after it
   FArmed = aNone;
-  if (!AtMemberValue(s, c)) PassOver(s);
+  if (!AtMemberValue(s, *s.Src)) PassOver(s);
 }
 
 // Returns false when the value is to be passed over.
@@ -799,9 +817,8 @@ TMapData* TMapData::FromJsonUtf8(const QByteArray& utf8) {
   const char* text = utf8.constData();
   const size_t size = size_t(utf8.size());
   if (int64_t(size) > MaxMapJsonBytes) throw EMapError(MapJsonTooLargeMessage());
-  // A NUL byte is never part of JSON text (RapidJSON would take it for the
-  // end), and a byte-order mark is not white space in JSON text.
-  if (std::memchr(text, 0, size) || !JsonIsValidUtf8(text, size) ||
+  // A byte-order mark is not white space in JSON text.
+  if (!JsonIsValidUtf8(text, size) ||
       (size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0))
     throw EMapError(InvalidMapJsonMessage());
   QByteArray patched;

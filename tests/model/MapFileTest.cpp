@@ -677,6 +677,53 @@ TEST(MapFileRead, OutcomesOfTheTreeReaderHold) {
   }
 }
 
+// A member string that starts with U+FEFF keeps it (QString::fromUtf8 would
+// drop it as a byte-order mark), written out and read back alike.
+TEST(MapFileRead, StringsKeepALeadingByteOrderMark) {
+  const TDoc d = Read(LineDoc("\"Text\": \"\xEF\xBB\xBFx\", \"LineType\": \"\\ufeff\""));
+  EXPECT_EQ(d->Lines[0]->Text, QChar(0xFEFF) + QStringLiteral("x"));
+  EXPECT_EQ(d->Lines[0]->LineType, QString(QChar(0xFEFF)));
+  TMapData doc;
+  doc.Texts.Add(new TMapText)->Text = QChar(0xFEFF) + QStringLiteral("駅");
+  EXPECT_TRUE(Read(doc.ToJsonUtf8())->SameAs(doc));
+}
+
+// Each escape of a lone surrogate reads as one U+FFFD, wherever it stands:
+// in a string RapidJSON reads, in a key, in a value passed over. The writer
+// writes a lone surrogate as U+FFFD, so what was read writes out and reads
+// back equal.
+TEST(MapFileRead, LoneSurrogatesReadAsOneReplacementCharacterEach) {
+  const QString r(QChar(0xFFFD));
+  struct TCase {
+    const char* Json;  // the value of "Text"
+    QString Text;
+  };
+  const TCase cases[] = {
+      {R"("\ud800")", r},
+      {R"("\udc00")", r},
+      {R"("a\uDBFFb\uDC00c")", "a" + r + "b" + r + "c"},
+      {R"("\ud800\ud83d\ude00")", r + QStringLiteral("😀")},
+      {R"("\ud83d\ude00\ude00")", QStringLiteral("😀") + r},
+      {R"("\ud800\u0041")", r + "A"},
+      {R"("\ud800\n")", r + "\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Json);
+    const QByteArray json = QByteArray("{\"\\ud800\": 1, \"Lines\": [{\"Points\": [], \"Text\": ") + c.Json +
+                            ", \"\\udfff\": \"\\ud800\"}], \"Symbols\": [], \"Texts\": []}";
+    const TDoc d = Read(json);
+    EXPECT_EQ(d->Lines[0]->Text, c.Text);
+    const TDoc back = Read(d->ToJsonUtf8());
+    EXPECT_TRUE(back->SameAs(*d));
+  }
+  TMapData doc;
+  doc.Texts.Add(new TMapText)->Text = QStringLiteral("a") + QChar(0xD800) + QChar(0xDC00) + QChar(0xDC00);
+  EXPECT_EQ(Read(doc.ToJsonUtf8())->Texts[0]->Text, QStringLiteral("a𐀀") + r);
+  // A lone surrogate escape does not excuse a text that is no JSON.
+  EXPECT_EQ(ReadError(R"({"Lines":[],"Symbols":[],"Texts":[],"a":"\ud800",})"), kInvalid);
+  EXPECT_EQ(ReadError(R"({"Lines":[{"Points":[],"Text":"\ud800"}],"Symbols":[],"Texts":[]} x)"), kInvalid);
+}
+
 // Inputs the fuzzer found faults with, kept as they were found.
 TEST(MapFileRead, FuzzFindingsFailCleanlyOrRoundTrip) {
   const QDir dir(QStringLiteral(TOVELKA_TEST_DIR "/model/fixtures/fuzz"));
