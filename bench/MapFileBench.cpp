@@ -13,6 +13,7 @@
 #include <rapidjson/stringbuffer.h>
 
 #include <QFile>
+#include <ctime>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -161,6 +162,40 @@ void BM_RapidJsonSaxNull(benchmark::State& state) {
   SetBytes(state);
 }
 
+double ThreadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// FromJsonUtf8 and the floor in turn on the same text, so that both meet the
+// same load: the time is the reader's (freeing the document not counted),
+// over_floor the reader's processor time over the floor's.
+void BM_MapFromJsonOverFloor(benchmark::State& state) {
+  const QByteArray& text = Text(int(state.range(0)));
+  double reader = 0, floor = 0;
+  for (auto _ : state) {
+    const double t0 = ThreadSeconds();
+    {
+      rapidjson::MemoryStream stream(text.constData(), size_t(text.size()));
+      rapidjson::BaseReaderHandler<> handler;
+      rapidjson::Reader parser;
+      benchmark::DoNotOptimize(
+          parser.Parse<rapidjson::kParseNumbersAsStringsFlag>(stream, handler).IsError());
+    }
+    const double t1 = ThreadSeconds();
+    std::unique_ptr<TMapData> d(TMapData::FromJsonUtf8(text));
+    const double t2 = ThreadSeconds();
+    benchmark::DoNotOptimize(d.get());
+    d.reset();
+    floor += t1 - t0;
+    reader += t2 - t1;
+    state.SetIterationTime(t2 - t1);
+  }
+  state.counters["over_floor"] = reader / floor;
+  SetBytes(state);
+}
+
 // A field of /proc/self/status in bytes (VmHWM, VmRSS), or -1.
 int64_t StatusBytes(const char* field) {
   QFile f(QStringLiteral("/proc/self/status"));
@@ -243,6 +278,7 @@ BENCHMARK(BM_MapFromJsonUtf8)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapFromJsonText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RapidJsonDomParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RapidJsonSaxNull)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapFromJsonOverFloor)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapFromJsonPeakMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MapToJsonUtf8)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapToJsonText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -1,16 +1,17 @@
 // The map file reader: the document built straight from RapidJSON's parse
 // events, in one pass and without a parse tree.
 //
-// RapidJSON parses only what the document is made of: the top-level object,
-// the three lists, their element objects, "Points" and its point objects,
-// "Location", the keys, and the strings and literals of the members read. Every
-// other value (an unknown member's, a number, a value of the wrong kind) is
-// taken over at the white space before it (SkipWhitespace below, which
-// RapidJSON calls there): it is checked and passed over here (TJsonSkipper),
-// a number's literal handed to its member as written, and RapidJSON is shown
-// a "null" in its place. So RapidJSON never nests deeper than five levels
-// and never sees a number beyond its range, and nothing is built for a value
-// passed over, however deep.
+// RapidJSON parses the structure the document is made of: the top-level
+// object, the three lists, their element objects, "Points" and its point
+// objects, "Location", and the literals true, false and null. Everything
+// else is taken over at the white space before it (SkipWhitespace below,
+// which RapidJSON calls there): keys, strings and numbers are read here
+// straight from the text, and every other value (an unknown member's, one of
+// the wrong kind) is checked and passed over (TJsonSkipper); RapidJSON is
+// shown "" in place of a key and null in place of a value. So RapidJSON never
+// nests deeper than five levels, never sees a number beyond its range or the
+// escape of a lone surrogate, and nothing is built for a value passed over,
+// however deep.
 
 #include <rapidjson/reader.h>
 
@@ -104,19 +105,26 @@ const char* ScanNumber(const char* p, const char* end) {
   return p;
 }
 
-// The end of the JSON string at p (at its opening quotation mark), or nullptr.
-// The text is known to be UTF-8 and free of NUL bytes. Escapes of lone
+// The end of the JSON string at p (at its opening quotation mark), or nullptr
+// when it is not well-formed (strict UTF-8 included). Escapes of lone
 // surrogates are accepted: the reader reads each as U+FFFD.
-const char* ScanString(const char* p, const char* end) {
+const char* ScanString(const char* p, const char* end, bool* escaped = nullptr) {
   ++p;
   while (p != end) {
     const unsigned char c = static_cast<unsigned char>(*p);
     if (c == '"') return p + 1;
     if (c < 0x20) return nullptr;
+    if (c >= 0x80) {
+      const size_t len = JsonUtf8Length(p, size_t(end - p));
+      if (len == 0) return nullptr;
+      p += len;
+      continue;
+    }
     if (c != '\\') {
       ++p;
       continue;
     }
+    if (escaped) *escaped = true;
     if (end - p < 2) return nullptr;
     switch (p[1]) {
       case '"':
@@ -142,6 +150,79 @@ const char* ScanString(const char* p, const char* end) {
 
 const char* ScanLiteral(const char* p, const char* end, const char* literal, size_t n) {
   return size_t(end - p) >= n && std::memcmp(p, literal, n) == 0 ? p + n : nullptr;
+}
+
+unsigned Hex4(const char* p) {
+  unsigned v = 0;
+  for (int k = 0; k < 4; ++k) {
+    const char c = p[k];
+    v = v * 16 + unsigned(IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
+  }
+  return v;
+}
+
+// The UTF-8 of the string body s[0, n) that ScanString passed, its escapes
+// decoded; the escape of a lone surrogate gives U+FFFD.
+void Unescape(const char* s, size_t n, std::string& out) {
+  out.clear();
+  const char* const end = s + n;
+  while (s != end) {
+    if (*s != '\\') {
+      const char* run = s;
+      while (s != end && *s != '\\') ++s;
+      out.append(run, size_t(s - run));
+      continue;
+    }
+    const char e = s[1];
+    s += 2;
+    switch (e) {
+      case 'b':
+        out += '\b';
+        continue;
+      case 'f':
+        out += '\f';
+        continue;
+      case 'n':
+        out += '\n';
+        continue;
+      case 'r':
+        out += '\r';
+        continue;
+      case 't':
+        out += '\t';
+        continue;
+      case 'u':
+        break;
+      default:  // quotation mark, backslash, slash
+        out += e;
+        continue;
+    }
+    uint32_t cp = Hex4(s);
+    s += 4;
+    if (cp >= 0xD800 && cp <= 0xDBFF && end - s >= 6 && s[0] == '\\' && s[1] == 'u') {
+      const unsigned low = Hex4(s + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        s += 6;
+      }
+    }
+    if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
+    if (cp < 0x80) {
+      out += char(cp);
+    } else if (cp < 0x800) {
+      out += char(0xC0 | (cp >> 6));
+      out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += char(0xE0 | (cp >> 12));
+      out += char(0x80 | ((cp >> 6) & 0x3F));
+      out += char(0x80 | (cp & 0x3F));
+    } else {
+      out += char(0xF0 | (cp >> 18));
+      out += char(0x80 | ((cp >> 12) & 0x3F));
+      out += char(0x80 | ((cp >> 6) & 0x3F));
+      out += char(0x80 | (cp & 0x3F));
+    }
+  }
 }
 
 // Checks and passes over one JSON value, accepting what RapidJSON's parser
@@ -291,7 +372,7 @@ struct TRepeated {
 // "Lines" before "Symbols" before "Texts", each element in turn.
 class TMapReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TMapReader> {
  public:
-  enum TOutcome { Read, Invalid, LoneSurrogate };
+  enum TOutcome { Read, Invalid };
 
   TOutcome Parse(const char* text, size_t size);
 
@@ -314,7 +395,11 @@ class TMapReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TMapRe
   bool Bool(bool b) { return b ? Scalar("true", 4) : Scalar("false", 5); }
   bool RawNumber(const char* s, rapidjson::SizeType n, bool) { return Scalar(s, n); }
   bool String(const char* s, rapidjson::SizeType n, bool) { return Scalar(s, n); }
-  bool Key(const char* s, rapidjson::SizeType n, bool);
+  // Every key is read in BeforeToken and shown to RapidJSON as "".
+  bool Key(const char*, rapidjson::SizeType, bool) {
+    FShown = false;
+    return true;
+  }
   bool StartObject();
   bool StartArray();
   bool EndObject(rapidjson::SizeType);
@@ -340,6 +425,10 @@ class TMapReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TMapRe
       case aElement:
         if (*s.Src == '{' || *s.Src == ',' || *s.Src == ']') return;
         break;
+      case aKey:
+        if (*s.Src != '"') return;  // not a key: the end of the object or a comma
+        ReadKey(s);
+        return;
       case aMember:
         if (*s.Src == ':') return;  // the value comes after it
         break;
@@ -371,6 +460,7 @@ class TMapReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TMapRe
   // What the next token may be that BeforeToken looks at.
   enum TArmed : uint8_t {
     aNone,
+    aKey,      // a member's key, or the end of the object
     aMember,   // a member's value (after its key, maybe before the colon)
     aElement,  // an element of a list or of "Points", or the end of the array
   };
@@ -403,17 +493,21 @@ class TMapReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TMapRe
   TPath ElementPath() const { return TPath{MapMembers::kLists[Section()], FFrames[1].Count - 1}; }
 
   void AtToken(TTextStream& s);
+  // Reads the key at s.Src into FSlot and shows RapidJSON "" in its place.
+  void ReadKey(TTextStream& s);
+  // True for a member that is written but never read.
+  bool NeverRead(int slot) const;
   bool AtMemberValue(TTextStream& s, char c);
   // Passes over the value at s.Src and shows RapidJSON a "null" in its place;
   // a value that is not well-formed ends the text there.
   void PassOver(TTextStream& s);
-  void ShowNull(TTextStream& s, const char* resume) {
-    static const char kNull[] = "null";
+  void Show(TTextStream& s, const char* token, size_t n, const char* resume) {
     FResume = resume;
     FShown = true;
-    s.Src = kNull;
-    s.End = kNull + 4;
+    s.Src = token;
+    s.End = token + n;
   }
+  void ShowNull(TTextStream& s, const char* resume) { Show(s, "null", 4, resume); }
   void Fail(TTextStream& s) {
     FInvalid = true;
     s.Src = s.End = FTextEnd;
@@ -469,9 +563,10 @@ class TMapReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TMapRe
   TPoint FPoint;
   TPoint* FXY = nullptr;  // the point object open now
   const char* FTextEnd = nullptr;
-  const char* FResume = nullptr;  // where the text goes on after the "null" shown
-  bool FShown = false;
+  const char* FResume = nullptr;  // where the text goes on after the token shown
+  bool FShown = false;            // a "null" or "" shown in place of the text
   TJsonSkipper FSkipper;
+  std::string FUnescaped;  // a string member's text with its escapes decoded
   TRepeated FRepeated[std::size(MapMembers::kLine) + std::size(MapMembers::kText)];
 };
 
@@ -497,8 +592,7 @@ TMapReader::TOutcome TMapReader::Parse(const char* text, size_t size) {
   rapidjson::Reader reader;
   const rapidjson::ParseResult result = reader.Parse<kParseFlags>(stream, *this);
   if (FInvalid) return Invalid;
-  if (result.IsError())
-    return result.Code() == rapidjson::kParseErrorStringUnicodeSurrogateInvalid ? LoneSurrogate : Invalid;
+  if (result.IsError()) return Invalid;
   // RapidJSON takes a NUL byte for the end of the text; one after the
   // top-level object is the only one it does not refuse.
   return stream.Src == FTextEnd ? Read : Invalid;
@@ -528,13 +622,15 @@ void TMapReader::AtToken(TTextStream& s) {
     PassOver(s);
     return;
   }
-  FArmed = aNone;
+  FArmed = aKey;  // after this value
   if (!AtMemberValue(s, *s.Src)) PassOver(s);
 }
 
 // Returns false when the value is to be passed over.
 bool TMapReader::AtMemberValue(TTextStream& s, char c) {
-  if (FSlot == kNoSlot) return false;
+  // A member not read: a literal goes to RapidJSON, which is quicker to read
+  // it than to pass it over; anything else is passed over.
+  if (FSlot == kNoSlot) return c == 't' || c == 'f' || c == 'n';
   const TFrameKind frame = Top().Kind;
   if (frame == fRoot || (frame == fLine && FSlot == kPointsSlot)) {
     if (c == '[') return true;
@@ -554,66 +650,107 @@ bool TMapReader::AtMemberValue(TTextStream& s, char c) {
     SetFault(TFault::NotObject, path);
     return false;
   }
-  // A scalar member: strings and literals go to RapidJSON, a number is read
-  // here from its literal, an object or array reads as the empty text.
-  if (c == '"' || c == 't' || c == 'f' || c == 'n') return true;
+  // A scalar member: the literals go to RapidJSON; a string or a number is
+  // read here from the text, an object or array as the empty text.
+  if (c == 't' || c == 'f' || c == 'n') return true;
   if (c == '{' || c == '[') {
     Scalar("", 0);
     return false;
   }
-  const char* end = ScanNumber(s.Src, s.End);
-  if (!end) {
-    Fail(s);
-    return true;
+  const char* end;
+  if (c == '"') {
+    bool escaped = false;
+    end = ScanString(s.Src, s.End, &escaped);
+    if (end && !escaped) {
+      Scalar(s.Src + 1, size_t(end - s.Src - 2));
+    } else if (end) {
+      Unescape(s.Src + 1, size_t(end - s.Src - 2), FUnescaped);
+      Scalar(FUnescaped.data(), FUnescaped.size());
+    }
+  } else {
+    end = ScanNumber(s.Src, s.End);
+    if (end) Scalar(s.Src, size_t(end - s.Src));
   }
-  Scalar(s.Src, size_t(end - s.Src));
-  ShowNull(s, end);
+  if (end)
+    ShowNull(s, end);
+  else
+    Fail(s);
   return true;
 }
 
-bool TMapReader::Key(const char* s, rapidjson::SizeType n, bool) {
+void TMapReader::ReadKey(TTextStream& s) {
+  bool escaped = false;
+  const char* end = ScanString(s.Src, s.End, &escaped);
+  if (!end) {
+    Fail(s);
+    return;
+  }
+  const char* k = s.Src + 1;
+  size_t n = size_t(end - s.Src - 2);
+  if (escaped) {
+    Unescape(k, n, FUnescaped);
+    k = FUnescaped.data();
+    n = FUnescaped.size();
+  }
   FArmed = aMember;
   FSlot = kNoSlot;
-  if (n == 0) return true;
-  switch (Top().Kind) {
-    case fRoot:
-      for (int i = 0; i < 3; ++i)
-        if (std::strlen(MapMembers::kLists[i]) == n && std::memcmp(MapMembers::kLists[i], s, n) == 0)
-          FSlot = i;
-      break;
-    case fLine:
-      FSlot = Find(MapMembers::kLine, s, n);
-      break;
-    case fPoint:
-    case fLocation:
-      FSlot = Find(MapMembers::kPoint, s, n);
-      break;
-    case fSymbol:
-      FSlot = Find(MapMembers::kSymbol, s, n);
-      break;
-    case fText:
-      FSlot = Find(MapMembers::kText, s, n);
-      break;
-    default:
-      break;
+  if (n > 0) {
+    switch (Top().Kind) {
+      case fRoot:
+        for (int i = 0; i < 3; ++i)
+          if (std::strlen(MapMembers::kLists[i]) == n && std::memcmp(MapMembers::kLists[i], k, n) == 0)
+            FSlot = i;
+        break;
+      case fLine:
+        FSlot = Find(MapMembers::kLine, k, n);
+        break;
+      case fPoint:
+      case fLocation:
+        FSlot = Find(MapMembers::kPoint, k, n);
+        break;
+      case fSymbol:
+        FSlot = Find(MapMembers::kSymbol, k, n);
+        break;
+      case fText:
+        FSlot = Find(MapMembers::kText, k, n);
+        break;
+      default:
+        break;
+    }
   }
   if (FSlot != kNoSlot) {
     uint32_t& seen = Top().Seen;
-    if (seen & (1u << FSlot))
-      FSlot = kNoSlot;  // a later member of the same name
+    if (seen & (1u << FSlot) || NeverRead(FSlot))
+      FSlot = kNoSlot;  // a later member of the same name, or one written only
     else
       seen |= 1u << FSlot;
   }
-  return true;
+  Show(s, "\"\"", 2, end);
+}
+
+bool TMapReader::NeverRead(int slot) const {
+  TMemberKind kind;
+  switch (FFrames[FDepth - 1].Kind) {
+    case fPoint:
+    case fLocation:
+      kind = MapMembers::kPoint[slot].Kind;
+      break;
+    case fSymbol:
+      kind = MapMembers::kSymbol[slot].Kind;
+      break;
+    default:
+      return false;
+  }
+  return kind == TMemberKind::False || kind == TMemberKind::Empty;
 }
 
 bool TMapReader::StartObject() {
+  FArmed = aKey;
   if (FDepth == 0) {
     Push(fRoot);
     return true;
   }
   TFrame& top = Top();
-  FArmed = aNone;
   switch (top.Kind) {
     case fLines:
       ++top.Count;
@@ -691,16 +828,18 @@ bool TMapReader::EndObject(rapidjson::SizeType) {
       break;
   }
   // Back in an array: its next element or its end comes.
-  FArmed = FDepth > 0 && (Top().Kind == fLines || Top().Kind == fPoints || Top().Kind == fSymbols ||
-                          Top().Kind == fTexts)
-               ? aElement
-               : aNone;
+  if (FDepth == 0)
+    FArmed = aNone;
+  else if (Top().Kind == fLines || Top().Kind == fPoints || Top().Kind == fSymbols || Top().Kind == fTexts)
+    FArmed = aElement;
+  else
+    FArmed = aKey;
   return true;
 }
 
 bool TMapReader::EndArray(rapidjson::SizeType) {
   --FDepth;
-  FArmed = aNone;
+  FArmed = aKey;  // arrays read are members' values
   return true;
 }
 
@@ -771,44 +910,6 @@ void TMapReader::Apply(T& target, const TMember<T>& m, const char* s, size_t n) 
   }
 }
 
-// Replaces the escape of every lone surrogate in the strings of text by
-// \uFFFD, which RapidJSON reads (it refuses a lone high surrogate).
-void PatchLoneSurrogates(char* s, size_t n) {
-  auto hex4 = [&](size_t at, unsigned& v) {
-    if (at + 6 > n || s[at] != '\\' || s[at + 1] != 'u') return false;
-    v = 0;
-    for (size_t k = at + 2; k < at + 6; ++k) {
-      const char c = s[k];
-      if (!IsHex(c)) return false;
-      v = v * 16 + unsigned(IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
-    }
-    return true;
-  };
-  bool inString = false;
-  for (size_t i = 0; i < n; ++i) {
-    if (!inString) {
-      inString = s[i] == '"';
-      continue;
-    }
-    if (s[i] == '"') {
-      inString = false;
-      continue;
-    }
-    if (s[i] != '\\') continue;
-    unsigned v, low;
-    if (!hex4(i, v)) {
-      ++i;  // another escape: the escaped character is no quotation mark
-      continue;
-    }
-    if (v >= 0xD800 && v <= 0xDBFF && hex4(i + 6, low) && low >= 0xDC00 && low <= 0xDFFF) {
-      i += 11;  // a pair
-      continue;
-    }
-    if (v >= 0xD800 && v <= 0xDFFF) std::memcpy(s + i + 2, "FFFD", 4);
-    i += 5;
-  }
-}
-
 }  // namespace
 
 TMapData* TMapData::FromJson(const QString& json) { return FromJsonUtf8(json.toUtf8()); }
@@ -818,26 +919,9 @@ TMapData* TMapData::FromJsonUtf8(const QByteArray& utf8) {
   const size_t size = size_t(utf8.size());
   if (int64_t(size) > MaxMapJsonBytes) throw EMapError(MapJsonTooLargeMessage());
   // A byte-order mark is not white space in JSON text.
-  if (!JsonIsValidUtf8(text, size) ||
-      (size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0))
-    throw EMapError(InvalidMapJsonMessage());
-  QByteArray patched;
-  for (int pass = 0;; ++pass) {
-    TMapReader reader;
-    switch (reader.Parse(text, size)) {
-      case TMapReader::Read:
-        if (reader.Fault().Kind != TFault::None) throw EMapError(reader.Fault().Message());
-        return reader.Take();
-      case TMapReader::Invalid:
-        throw EMapError(InvalidMapJsonMessage());
-      case TMapReader::LoneSurrogate:
-        // Bound: a text is parsed at most twice, the second time with its
-        // lone surrogates written as U+FFFD in a copy.
-        if (pass > 0) throw EMapError(InvalidMapJsonMessage());
-        patched = QByteArray(text, qsizetype(size));
-        PatchLoneSurrogates(patched.data(), size);
-        text = patched.constData();
-        break;
-    }
-  }
+  if (size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) throw EMapError(InvalidMapJsonMessage());
+  TMapReader reader;
+  if (reader.Parse(text, size) == TMapReader::Invalid) throw EMapError(InvalidMapJsonMessage());
+  if (reader.Fault().Kind != TFault::None) throw EMapError(reader.Fault().Message());
+  return reader.Take();
 }

@@ -151,7 +151,44 @@ bool JsonTextToInt(const char* s, size_t n, int32_t& value) {
   return true;
 }
 
+namespace {
+
+// The common literal, [-]digits[.digits] with at most 15 digits: the digits as
+// an integer and the power of ten are both exact doubles, so their quotient
+// is the correctly rounded double that from_chars gives. False for anything
+// else, which the full rules below read.
+bool PlainDecimal(const char* s, size_t n, double& value) {
+  static const double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  size_t i = s[0] == '-';
+  uint64_t m = 0;
+  int digits = 0, fraction = -1;
+  for (; i < n; ++i) {
+    const char c = s[i];
+    if (IsDigit(c)) {
+      m = m * 10 + uint64_t(c - '0');
+      if (++digits > 15) return false;
+      if (fraction >= 0) ++fraction;
+    } else if (c == '.' && fraction < 0) {
+      fraction = 0;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || fraction == 0) return false;
+  value = double(m) / kPowers[fraction < 0 ? 0 : fraction];
+  if (s[0] == '-') value = -value;
+  return true;
+}
+
+}  // namespace
+
 bool JsonTextToFloat(const char* s, size_t n, float& value) {
+  double plain;
+  if (n > 0 && PlainDecimal(s, n, plain)) {
+    value = float(plain);
+    return true;
+  }
   // Blanks around the number are allowed; the number itself is
   // [sign] digits [. digits] [E [sign] digits] with at least one digit before
   // the exponent. No hexadecimal, no infinities, no NaN.
@@ -253,54 +290,28 @@ bool JsonGetBool(const rapidjson::Value& obj, const char* name, bool def) {
   return JsonTextIsTrue(t.Data, t.Length);
 }
 
-bool JsonIsValidUtf8(const char* text, size_t n) {
+size_t JsonUtf8Length(const char* text, size_t n) {
   const auto* s = reinterpret_cast<const unsigned char*>(text);
-  size_t i = 0;
-  while (i < n) {
-    // ASCII 32 bytes at a time, then eight.
-    if (n - i >= 32) {
-      uint64_t block[4];
-      std::memcpy(block, s + i, 32);
-      if (((block[0] | block[1] | block[2] | block[3]) & 0x8080808080808080ull) == 0) {
-        i += 32;
-        continue;
-      }
-    }
-    if (n - i >= 8) {
-      uint64_t block;
-      std::memcpy(&block, s + i, 8);
-      if ((block & 0x8080808080808080ull) == 0) {
-        i += 8;
-        continue;
-      }
-    }
-    const unsigned c = s[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t len;
-    unsigned lo = 0x80, hi = 0xBF;  // range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (n - i < len) return false;
-    if (s[i + 1] < lo || s[i + 1] > hi) return false;
-    for (size_t k = 2; k < len; ++k)
-      if ((s[i + k] & 0xC0) != 0x80) return false;
-    i += len;
+  const unsigned c = s[0];
+  size_t len;
+  unsigned lo = 0x80, hi = 0xBF;  // range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
   }
-  return true;
+  if (n < len || s[1] < lo || s[1] > hi) return 0;
+  for (size_t k = 2; k < len; ++k)
+    if ((s[k] & 0xC0) != 0x80) return 0;
+  return len;
 }
 
 QString JsonDecodeString(const char* text, size_t n) {

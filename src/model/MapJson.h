@@ -32,8 +32,10 @@ bool JsonTextIsTrue(const char* text, size_t length);
 // decodes to) and every byte of a malformed sequence become one U+FFFD each.
 QString JsonDecodeString(const char* text, size_t length);
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool JsonIsValidUtf8(const char* text, size_t length);
+// The length of the well-formed UTF-8 sequence of a character beyond ASCII at
+// text (at most length bytes), or 0. Strict: no overlong forms, no
+// surrogates, nothing above U+10FFFF.
+size_t JsonUtf8Length(const char* text, size_t length);
 
 // A float in the map file's notation: 16 -> "16.0", 0.1f -> "0.100000001490116".
 QByteArray JsonFormatFloat(float value);
