@@ -162,6 +162,15 @@ constexpr int IndexOf(const TMember<T> (&table)[N], const char* key) {
   return -1;
 }
 
+// The members written but never read, one bit each (bit = place in the table).
+template <typename T, size_t N>
+constexpr uint32_t WriteOnly(const TMember<T> (&table)[N]) {
+  uint32_t mask = 0;
+  for (size_t i = 0; i < N; ++i)
+    if (table[i].Kind == TMemberKind::False || table[i].Kind == TMemberKind::Empty) mask |= 1u << i;
+  return mask;
+}
+
 }  // namespace MapMembers
 
 // True when every field of the table is equal in a and b (strings and point

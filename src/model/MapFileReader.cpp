@@ -16,6 +16,9 @@
 #include <rapidjson/reader.h>
 
 #include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -52,29 +55,29 @@ struct TTextStream {
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
-const char* SkipBlanks(const char* p, const char* end) {
-  while (p != end) {
-    const char c = *p;
-    if (c == ' ') {
-#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-      // Up to eight blanks in one step: the first byte that is no blank is
-      // the lowest non-zero byte of the block xor eight blanks.
-      if (end - p >= 8) {
-        uint64_t block;
-        std::memcpy(&block, p, 8);
-        block ^= 0x2020202020202020ull;
-        p += block ? __builtin_ctzll(block) >> 3 : 8;
-        continue;
-      }
-#endif
-      ++p;
-    } else if (c == '\r' || c == '\n' || c == '\t') {
-      ++p;
-    } else {
-      break;
-    }
+// The first byte at or after p that is no JSON white space.
+const char* SkipBlankRun(const char* p, const char* end) {
+#ifdef __SSE2__
+  // Sixteen bytes in one step: the first that is no blank is the lowest bit
+  // clear in the mask of blanks.
+  const __m128i blank = _mm_set1_epi8(' '), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'),
+                tab = _mm_set1_epi8('\t');
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, cr)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, tab)));
+    const unsigned mask = unsigned(_mm_movemask_epi8(any));
+    if (mask != 0xFFFF) return p + __builtin_ctz(~mask);
+    p += 16;
   }
+#endif
+  while (p != end && IsBlank(*p)) ++p;
   return p;
+}
+
+// Most tokens follow the one before without white space.
+inline const char* SkipBlanks(const char* p, const char* end) {
+  return p != end && static_cast<unsigned char>(*p) > ' ' ? p : SkipBlankRun(p, end);
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -150,6 +153,22 @@ const char* ScanString(const char* p, const char* end, bool* escaped = nullptr) 
 
 const char* ScanLiteral(const char* p, const char* end, const char* literal, size_t n) {
   return size_t(end - p) >= n && std::memcmp(p, literal, n) == 0 ? p + n : nullptr;
+}
+
+// The end of the string, number or literal at p, or nullptr.
+const char* ScanScalar(const char* p, const char* end) {
+  switch (*p) {
+    case '"':
+      return ScanString(p, end);
+    case 't':
+      return ScanLiteral(p, end, "true", 4);
+    case 'f':
+      return ScanLiteral(p, end, "false", 5);
+    case 'n':
+      return ScanLiteral(p, end, "null", 4);
+    default:
+      return ScanNumber(p, end);
+  }
 }
 
 unsigned Hex4(const char* p) {
@@ -423,7 +442,13 @@ class TMapReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TMapRe
       case aNone:
         return;
       case aElement:
-        if (*s.Src == '{' || *s.Src == ',' || *s.Src == ']') return;
+        if (*s.Src == '{') {
+          // A line goes to RapidJSON for its "Points"; the other elements
+          // are read here in one go.
+          if (Top().Kind != fLines) ReadElement(s);
+          return;
+        }
+        if (*s.Src == ',' || *s.Src == ']') return;
         break;
       case aKey:
         if (*s.Src != '"') return;  // not a key: the end of the object or a comma
@@ -495,8 +520,20 @@ class TMapReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TMapRe
   void AtToken(TTextStream& s);
   // Reads the key at s.Src into FSlot and shows RapidJSON "" in its place.
   void ReadKey(TTextStream& s);
-  // True for a member that is written but never read.
-  bool NeverRead(int slot) const;
+  // Finds the member named k[0, n) of the object open now: FSlot.
+  void LookUp(const char* k, size_t n);
+  // Reads the value of the scalar member FSlot at p; returns its end, or
+  // nullptr when it is not well-formed.
+  const char* ReadScalar(const char* p, const char* end);
+  // Reads the object at p (a point, a symbol, a text or a location: no
+  // member of theirs is an array read) as if from RapidJSON's events;
+  // returns its end, or nullptr when it is not well-formed.
+  const char* ReadObject(const char* p, const char* end);
+  static constexpr uint32_t kPointWriteOnly = MapMembers::WriteOnly(MapMembers::kPoint);
+  static constexpr uint32_t kSymbolWriteOnly = MapMembers::WriteOnly(MapMembers::kSymbol);
+  static_assert(MapMembers::WriteOnly(MapMembers::kLine) == 0 &&
+                    MapMembers::WriteOnly(MapMembers::kText) == 0,
+                "lines and texts read all their members");
   bool AtMemberValue(TTextStream& s, char c);
   // Passes over the value at s.Src and shows RapidJSON a "null" in its place;
   // a value that is not well-formed ends the text there.
@@ -508,6 +545,13 @@ class TMapReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TMapRe
     s.End = token + n;
   }
   void ShowNull(TTextStream& s, const char* resume) { Show(s, "null", 4, resume); }
+  void ReadElement(TTextStream& s) {
+    const char* end = ReadObject(s.Src, s.End);
+    if (end)
+      ShowNull(s, end);
+    else
+      Fail(s);
+  }
   void Fail(TTextStream& s) {
     FInvalid = true;
     s.Src = s.End = FTextEnd;
@@ -650,32 +694,100 @@ bool TMapReader::AtMemberValue(TTextStream& s, char c) {
     SetFault(TFault::NotObject, path);
     return false;
   }
-  // A scalar member: the literals go to RapidJSON; a string or a number is
-  // read here from the text, an object or array as the empty text.
-  if (c == 't' || c == 'f' || c == 'n') return true;
+  // A scalar member.
   if (c == '{' || c == '[') {
     Scalar("", 0);
     return false;
   }
-  const char* end;
-  if (c == '"') {
-    bool escaped = false;
-    end = ScanString(s.Src, s.End, &escaped);
-    if (end && !escaped) {
-      Scalar(s.Src + 1, size_t(end - s.Src - 2));
-    } else if (end) {
-      Unescape(s.Src + 1, size_t(end - s.Src - 2), FUnescaped);
-      Scalar(FUnescaped.data(), FUnescaped.size());
-    }
-  } else {
-    end = ScanNumber(s.Src, s.End);
-    if (end) Scalar(s.Src, size_t(end - s.Src));
-  }
+  const char* end = ReadScalar(s.Src, s.End);
   if (end)
     ShowNull(s, end);
   else
     Fail(s);
   return true;
+}
+
+const char* TMapReader::ReadScalar(const char* p, const char* end) {
+  const char* e;
+  switch (*p) {
+    case '"': {
+      bool escaped = false;
+      e = ScanString(p, end, &escaped);
+      if (e && !escaped) {
+        Scalar(p + 1, size_t(e - p - 2));
+      } else if (e) {
+        Unescape(p + 1, size_t(e - p - 2), FUnescaped);
+        Scalar(FUnescaped.data(), FUnescaped.size());
+      }
+      return e;
+    }
+    case 't':
+      e = ScanLiteral(p, end, "true", 4);
+      break;
+    case 'f':
+      e = ScanLiteral(p, end, "false", 5);
+      break;
+    case 'n':
+      e = ScanLiteral(p, end, "null", 4);
+      break;
+    case '{':
+    case '[':
+      Scalar("", 0);
+      return FSkipper.Skip(p, end);
+    default:
+      e = ScanNumber(p, end);
+      break;
+  }
+  if (e) Scalar(p, size_t(e - p));
+  return e;
+}
+
+const char* TMapReader::ReadObject(const char* p, const char* end) {
+  StartObject();
+  p = SkipBlanks(p + 1, end);
+  if (p != end && *p == '}') {
+    EndObject(0);
+    return p + 1;
+  }
+  for (;;) {
+    if (p == end || *p != '"') return nullptr;
+    bool escaped = false;
+    const char* e = ScanString(p, end, &escaped);
+    if (!e) return nullptr;
+    if (escaped) {
+      Unescape(p + 1, size_t(e - p - 2), FUnescaped);
+      LookUp(FUnescaped.data(), FUnescaped.size());
+    } else {
+      LookUp(p + 1, size_t(e - p - 2));
+    }
+    p = SkipBlanks(e, end);
+    if (p == end || *p != ':') return nullptr;
+    p = SkipBlanks(p + 1, end);
+    if (p == end) return nullptr;
+    if (FSlot == kNoSlot) {
+      p = *p == '{' || *p == '[' ? FSkipper.Skip(p, end) : ScanScalar(p, end);
+    } else if (Top().Kind == fText && FSlot == kLocationSlot) {
+      if (*p == '{') {
+        p = ReadObject(p, end);
+      } else {
+        TPath path = ElementPath();
+        path.Member = "Location";
+        SetFault(TFault::NotObject, path);
+        p = FSkipper.Skip(p, end);
+      }
+    } else {
+      p = ReadScalar(p, end);
+    }
+    if (!p) return nullptr;
+    p = SkipBlanks(p, end);
+    if (p == end) return nullptr;
+    if (*p == '}') {
+      EndObject(0);
+      return p + 1;
+    }
+    if (*p != ',') return nullptr;
+    p = SkipBlanks(p + 1, end);
+  }
 }
 
 void TMapReader::ReadKey(TTextStream& s) {
@@ -692,56 +804,46 @@ void TMapReader::ReadKey(TTextStream& s) {
     k = FUnescaped.data();
     n = FUnescaped.size();
   }
-  FArmed = aMember;
-  FSlot = kNoSlot;
-  if (n > 0) {
-    switch (Top().Kind) {
-      case fRoot:
-        for (int i = 0; i < 3; ++i)
-          if (std::strlen(MapMembers::kLists[i]) == n && std::memcmp(MapMembers::kLists[i], k, n) == 0)
-            FSlot = i;
-        break;
-      case fLine:
-        FSlot = Find(MapMembers::kLine, k, n);
-        break;
-      case fPoint:
-      case fLocation:
-        FSlot = Find(MapMembers::kPoint, k, n);
-        break;
-      case fSymbol:
-        FSlot = Find(MapMembers::kSymbol, k, n);
-        break;
-      case fText:
-        FSlot = Find(MapMembers::kText, k, n);
-        break;
-      default:
-        break;
-    }
-  }
-  if (FSlot != kNoSlot) {
-    uint32_t& seen = Top().Seen;
-    if (seen & (1u << FSlot) || NeverRead(FSlot))
-      FSlot = kNoSlot;  // a later member of the same name, or one written only
-    else
-      seen |= 1u << FSlot;
-  }
+  LookUp(k, n);
   Show(s, "\"\"", 2, end);
 }
 
-bool TMapReader::NeverRead(int slot) const {
-  TMemberKind kind;
-  switch (FFrames[FDepth - 1].Kind) {
+void TMapReader::LookUp(const char* k, size_t n) {
+  FArmed = aMember;
+  FSlot = kNoSlot;
+  if (n == 0) return;
+  uint32_t writeOnly = 0;
+  switch (Top().Kind) {
+    case fRoot:
+      for (int i = 0; i < 3; ++i)
+        if (std::strlen(MapMembers::kLists[i]) == n && std::memcmp(MapMembers::kLists[i], k, n) == 0)
+          FSlot = i;
+      break;
+    case fLine:
+      FSlot = Find(MapMembers::kLine, k, n);
+      break;
     case fPoint:
     case fLocation:
-      kind = MapMembers::kPoint[slot].Kind;
+      FSlot = Find(MapMembers::kPoint, k, n);
+      writeOnly = kPointWriteOnly;
       break;
     case fSymbol:
-      kind = MapMembers::kSymbol[slot].Kind;
+      FSlot = Find(MapMembers::kSymbol, k, n);
+      writeOnly = kSymbolWriteOnly;
+      break;
+    case fText:
+      FSlot = Find(MapMembers::kText, k, n);
       break;
     default:
-      return false;
+      break;
   }
-  return kind == TMemberKind::False || kind == TMemberKind::Empty;
+  if (FSlot == kNoSlot) return;
+  const uint32_t bit = 1u << FSlot;
+  uint32_t& seen = Top().Seen;
+  if ((seen | writeOnly) & bit)
+    FSlot = kNoSlot;  // a later member of the same name, or one written only
+  else
+    seen |= bit;
 }
 
 bool TMapReader::StartObject() {
