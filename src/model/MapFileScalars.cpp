@@ -186,7 +186,7 @@ bool PlainDecimal(const char* s, size_t n, double& value) {
 bool JsonTextToFloat(const char* s, size_t n, float& value) {
   double plain;
   if (n > 0 && PlainDecimal(s, n, plain)) {
-    value = float(plain);
+    value = float(plain) + 0.0f;  // a zero is read without its sign, see below
     return true;
   }
   // Blanks around the number are allowed; the number itself is
@@ -244,7 +244,10 @@ bool JsonTextToFloat(const char* s, size_t n, float& value) {
   // Beyond the largest float (with its rounding margin) the value has no
   // 32-bit form and the member takes its default.
   if (std::fabs(d) >= 0x1.ffffffp127) return false;
-  value = float(d);
+  // Adding +0 turns -0 into +0 and leaves every other value alone: the writer
+  // writes either zero as 0.0, so a zero read with its sign would not read
+  // back the same.
+  value = float(d) + 0.0f;
   return true;
 }
 

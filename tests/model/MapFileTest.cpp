@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -392,6 +393,9 @@ INSTANTIATE_TEST_SUITE_P(
              EXPECT_EQ(l.LineWidth, 10.0f)),
         CASE("FloatBeyondFloat", R"("FontSize": 1e39)", EXPECT_EQ(l.FontSize, 16.0f)),
         CASE("FloatBelowDoubleIsZero", R"("FontSize": 1e-400)", EXPECT_EQ(l.FontSize, 0.0f)),
+        CASE("FloatNegativeZeroIsZero", R"("FontSize": -0.0, "LineWidth": -1e-400)",
+             EXPECT_FALSE(std::signbit(l.FontSize));
+             EXPECT_FALSE(std::signbit(l.LineWidth))),
         CASE("FloatInfinityText", R"("FontSize": "inf", "LineWidth": "NaN")", EXPECT_EQ(l.FontSize, 16.0f);
              EXPECT_EQ(l.LineWidth, 10.0f)),
         CASE("FloatHexText", R"("FontSize": "0x10")", EXPECT_EQ(l.FontSize, 16.0f)),
