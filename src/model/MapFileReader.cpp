@@ -103,10 +103,6 @@ bool TMapReader::AtMemberValue(TTextStream& s, char c) {
     return false;
   }
   // A scalar member.
-  if (c == '{' || c == '[') {
-    Scalar("", 0);
-    return false;
-  }
   const char* end = ReadScalar(s.Src, s.End);
   if (end)
     ShowNull(s, end);
@@ -285,7 +281,7 @@ bool TMapReader::StartObject() {
       FText = FData->Texts.AddShared(std::make_shared<TMapText>());
       Push(fText);
       return true;
-    case fText:  // "Location", let through by AtMemberValue
+    case fText:  // its "Location"
       FXY = &FText->Location;
       Push(fLocation);
       return true;

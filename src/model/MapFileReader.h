@@ -108,7 +108,7 @@ class TMapReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TMapRe
   // Parse events; false stops the parse.
   bool Null() {
     if (FShown) {
-      FShown = false;  // the "null" shown in place of a value passed over
+      FShown = false;  // the null shown in place of a value read or passed over here
       return true;
     }
     return Scalar("null", 4);
