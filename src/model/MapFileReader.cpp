@@ -39,6 +39,7 @@ struct rapidjson::StreamTraits<MapReading::TTextStream> {
 namespace MapReading {
 
 TMapReader::TOutcome TMapReader::Parse(const char* text, size_t size) {
+  FTextBegin = text;
   FTextEnd = text + size;
   TTextStream stream{text, text + size, text, this};
   rapidjson::Reader reader;
@@ -383,7 +384,7 @@ void TMapReader::Apply(T& target, const TMember<T>& m, const char* s, size_t n) 
       // Short strings are the ones maps repeat.
       const size_t offset = std::is_same_v<T, TMapText> ? std::size(MapMembers::kLine) : 0;
       if (n <= 64)
-        target.*m.String = FRepeated[offset + size_t(FSlot)].Decode(s, n);
+        target.*m.String = FRepeated[offset + size_t(FSlot)].Decode(s, n, s >= FTextBegin && s < FTextEnd);
       else
         target.*m.String = JsonDecodeString(s, n);
       break;

@@ -69,17 +69,18 @@ struct TFault {
 
 // The latest value of a string member that maps tend to repeat (line types,
 // drawing modes, font names): a repeat shares the string instead of decoding
-// the bytes again.
+// the bytes again. The bytes are remembered where they stand in the text.
 struct TRepeated {
-  bool Set = false;
-  std::string Bytes;
+  const char* Bytes = nullptr;
+  size_t Length = 0;
   QString Value;
 
-  const QString& Decode(const char* s, size_t n) {
-    if (!Set || n != Bytes.size() || std::memcmp(Bytes.data(), s, n) != 0) {
-      Set = true;
-      Bytes.assign(s, n);
+  // inText: s points into the text, which outlives the reader.
+  const QString& Decode(const char* s, size_t n, bool inText) {
+    if (!Bytes || n != Length || std::memcmp(Bytes, s, n) != 0) {
       Value = JsonDecodeString(s, n);
+      Bytes = inText ? s : nullptr;
+      Length = n;
     }
     return Value;
   }
@@ -308,6 +309,7 @@ class TMapReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TMapRe
   TMapText* FText = nullptr;
   TPoint FPoint;
   TPoint* FXY = nullptr;  // the point object open now
+  const char* FTextBegin = nullptr;
   const char* FTextEnd = nullptr;
   const char* FResume = nullptr;  // where the text goes on after the token shown
   bool FShown = false;            // a "null" or "" shown in place of the text

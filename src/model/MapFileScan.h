@@ -19,9 +19,12 @@ inline bool IsHex(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >=
 
 // The first byte at or after p that is no JSON white space.
 const char* SkipBlankRun(const char* p, const char* end);
-// Most tokens follow the one before without white space.
+// Most tokens follow the one before without white space or after one blank
+// (a member's value after its colon).
 inline const char* SkipBlanks(const char* p, const char* end) {
-  return p != end && static_cast<unsigned char>(*p) > ' ' ? p : SkipBlankRun(p, end);
+  if (p != end && static_cast<unsigned char>(*p) > ' ') return p;
+  if (end - p >= 2 && *p == ' ' && static_cast<unsigned char>(p[1]) > ' ') return p + 1;
+  return SkipBlankRun(p, end);
 }
 
 // The end of the JSON number at p, or nullptr when there is none.
