@@ -298,8 +298,9 @@ class TMapReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TMapRe
   std::unique_ptr<TMapData> FData = std::make_unique<TMapData>();
   TFault FFaults[3];  // the first of each list, in reading order
   bool FInvalid = false;
-  // The frames open now: at most five (the top-level object, "Lines", a
-  // line, "Points" and a point); whatever lies deeper is passed over.
+  // Bound: the frames open now, and RapidJSON's recursion, go at most five
+  // deep (the top-level object, "Lines", a line, "Points" and a point);
+  // whatever lies deeper is passed over.
   TFrame FFrames[5] = {};
   size_t FDepth = 0;
   TArmed FArmed = aNone;
