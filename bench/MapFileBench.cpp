@@ -1,13 +1,21 @@
 // The map file reader and writer against bare RapidJSON on the same text:
-// FromJson against a DOM parse, ToJson against PrettyWriter writing a DOM of
+// FromJson against a DOM parse and against the floor, an event parse with a
+// handler that does nothing; ToJson against PrettyWriter writing a DOM of
 // the same document. Argument 0: 1,000 free curves of 100 points (100,000
-// points); argument 1: 10,000 symbols and 10,000 texts.
+// points); argument 1: 10,000 symbols and 10,000 texts. BM_MapFromJsonPeakMemory
+// reports the reader's peak memory on texts that a tree parser blows up.
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include <QFile>
+#include <ctime>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "model/MapModel.h"
@@ -141,6 +149,99 @@ void BM_RapidJsonDomParse(benchmark::State& state) {
   SetBytes(state);
 }
 
+// The floor: RapidJSON's event parser over the same text with the reader's
+// flags and a handler that does nothing.
+void BM_RapidJsonSaxNull(benchmark::State& state) {
+  const QByteArray& text = Text(int(state.range(0)));
+  for (auto _ : state) {
+    rapidjson::MemoryStream stream(text.constData(), size_t(text.size()));
+    rapidjson::BaseReaderHandler<> handler;
+    rapidjson::Reader reader;
+    benchmark::DoNotOptimize(reader.Parse<rapidjson::kParseNumbersAsStringsFlag>(stream, handler).IsError());
+  }
+  SetBytes(state);
+}
+
+double ThreadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// FromJsonUtf8 and the floor in turn on the same text, so that both meet the
+// same load: the time is the reader's (freeing the document not counted),
+// over_floor the reader's processor time over the floor's.
+void BM_MapFromJsonOverFloor(benchmark::State& state) {
+  const QByteArray& text = Text(int(state.range(0)));
+  double reader = 0, floor = 0;
+  for (auto _ : state) {
+    const double t0 = ThreadSeconds();
+    {
+      rapidjson::MemoryStream stream(text.constData(), size_t(text.size()));
+      rapidjson::BaseReaderHandler<> handler;
+      rapidjson::Reader parser;
+      benchmark::DoNotOptimize(
+          parser.Parse<rapidjson::kParseNumbersAsStringsFlag>(stream, handler).IsError());
+    }
+    const double t1 = ThreadSeconds();
+    std::unique_ptr<TMapData> d(TMapData::FromJsonUtf8(text));
+    const double t2 = ThreadSeconds();
+    benchmark::DoNotOptimize(d.get());
+    d.reset();
+    floor += t1 - t0;
+    reader += t2 - t1;
+    state.SetIterationTime(t2 - t1);
+  }
+  state.counters["over_floor"] = reader / floor;
+  SetBytes(state);
+}
+
+// A field of /proc/self/status in bytes (VmHWM, VmRSS), or -1.
+int64_t StatusBytes(const char* field) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith(field))
+      return line.mid(qsizetype(std::strlen(field)) + 1).trimmed().split(' ')[0].toLongLong() * 1024;
+  return -1;
+}
+
+// Peak memory of reading 64 MiB of nested brackets (argument 0) or of numbers
+// beyond the double range (argument 1) inside an unknown member, over the
+// memory held before the read, in multiples of the text's size.
+void BM_MapFromJsonPeakMemory(benchmark::State& state) {
+  constexpr qsizetype kSize = qsizetype(64) << 20;
+  QByteArray body;
+  if (state.range(0) == 0) {
+    body = QByteArray(kSize / 2, '[') + QByteArray(kSize / 2, ']');
+  } else {
+    body.reserve(kSize + 8);
+    body += '[';
+    while (body.size() < kSize) body += "1e400,";
+    body += "0]";
+  }
+  const QByteArray text = "{\"Lines\":[],\"Symbols\":[],\"Texts\":[],\"a\":" + body + "}";
+  body.clear();
+  body.squeeze();
+  double peak = 0;
+  for (auto _ : state) {
+    // Writing 5 to clear_refs starts the peak resident size (VmHWM) afresh.
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) {
+      state.SkipWithError("cannot reset the peak resident size");
+      return;
+    }
+    clear.close();
+    const int64_t before = StatusBytes("VmRSS:");
+    std::unique_ptr<TMapData> d(TMapData::FromJsonUtf8(text));
+    benchmark::DoNotOptimize(d.get());
+    peak = std::max(peak, double(StatusBytes("VmHWM:") - before));
+  }
+  state.counters["text_MiB"] = double(text.size()) / (1 << 20);
+  state.counters["peak_over_text"] = peak / double(text.size());
+  state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+}
+
 void BM_MapToJsonUtf8(benchmark::State& state) {
   const TMapData& d = Document(int(state.range(0)));
   for (auto _ : state) {
@@ -176,6 +277,9 @@ void BM_RapidJsonPrettyWriter(benchmark::State& state) {
 BENCHMARK(BM_MapFromJsonUtf8)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapFromJsonText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RapidJsonDomParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RapidJsonSaxNull)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapFromJsonOverFloor)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapFromJsonPeakMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MapToJsonUtf8)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapToJsonText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RapidJsonPrettyWriter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

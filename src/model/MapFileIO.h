@@ -5,12 +5,21 @@
 
 #include "MapModel.h"
 
-// Reads and parses a map file (files over MaxMapJsonBytes are refused before
-// reading); throws EMapError with the file name and the system's message when
-// it cannot be read, or the reader's message when it is not a map.
-TMapData* ReadMapFile(const QString& path);
+// Reads and parses a map file. Anything but a regular file is refused before
+// reading (without waiting on a pipe or a device), and so is a file whose map
+// text, the byte-order mark aside, is larger than maxTextBytes (at most
+// MaxMapJsonBytes). Throws EMapError with the file name and the system's
+// message when the file cannot be read, or the reader's message when it is
+// not a map.
+TMapData* ReadMapFile(const QString& path, int64_t maxTextBytes = MaxMapJsonBytes);
 
 // Writes the byte-order mark and the document atomically (beside the target,
 // then replacing it), so that a failed save leaves the previous file as it
-// was; throws EMapError with the file name and the system's message.
-void WriteMapFile(const QString& path, const TMapData& data);
+// was. A document whose text is larger than maxTextBytes, which could not be
+// opened again, is refused before the file is touched. Throws EMapError with
+// the file name and the system's message, or MapTooLargeToSaveMessage().
+void WriteMapFile(const QString& path, const TMapData& data, int64_t maxTextBytes = MaxMapJsonBytes);
+
+inline QString MapTooLargeToSaveMessage() {
+  return QStringLiteral("地図が大きすぎるため保存できません（地図ファイルは256 MiBまでです）。");
+}

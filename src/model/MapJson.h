@@ -1,6 +1,6 @@
 #pragma once
-// The scalar readers of the map file and the limits of the reader. Needs the
-// RapidJSON headers on the include path.
+// The scalar rules of the map file, shared by the writer and the reader.
+// Needs the RapidJSON headers on the include path.
 
 #include <rapidjson/document.h>
 
@@ -25,13 +25,19 @@ bool JsonGetBool(const rapidjson::Value& obj, const char* name, bool def);
 // The same rules on a value's text alone (the literal or the string's bytes).
 bool JsonTextToInt(const char* text, size_t length, int32_t& value);
 bool JsonTextToFloat(const char* text, size_t length, float& value);
+bool JsonTextIsTrue(const char* text, size_t length);
+
+// A member string from its UTF-8 bytes. Unlike QString::fromUtf8 a leading
+// U+FEFF is kept; an encoded surrogate (what the escape of a lone surrogate
+// decodes to) and every byte of a malformed sequence become one U+FFFD each.
+QString JsonDecodeString(const char* text, size_t length);
+
+// The length of the well-formed UTF-8 sequence of a character beyond ASCII at
+// text (at most length bytes), or 0. Strict: no overlong forms, no
+// surrogates, nothing above U+10FFFF.
+size_t JsonUtf8Length(const char* text, size_t length);
 
 // A float in the map file's notation: 16 -> "16.0", 0.1f -> "0.100000001490116".
 QByteArray JsonFormatFloat(float value);
-
-// TMapData::FromJsonUtf8 by way of a whole parse tree: the same document or
-// the same error for any text. FromJsonUtf8 reads from the parser's events
-// and hands this the texts it does not finish itself (a required member
-// missing or of the wrong kind, deep nesting, numbers beyond the double
-// range); the fuzzer holds the two against each other.
-TMapData* MapFromJsonByTree(const QByteArray& utf8);
+// The same into out (room for 32 bytes); returns the length.
+int JsonFormatFloat(float value, char* out);

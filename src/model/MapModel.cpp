@@ -1,10 +1,8 @@
 #include "MapModel.h"
 
-#include <cstring>
+#include "MapFileMembers.h"
 
 namespace {
-bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
 // Shares the elements of `previous` that equal the live ones, position by position.
 template <typename T>
 void SnapshotList(const TObjectList<T>& live, const TObjectList<T>* previous, TObjectList<T>& out) {
@@ -32,24 +30,14 @@ TMapSymbol* TMapSymbol::Clone() const { return new TMapSymbol(*this); }
 
 TMapText* TMapText::Clone() const { return new TMapText(*this); }
 
-bool TMapLine::SameAs(const TMapLine& o) const {
-  return Points == o.Points && LineType == o.LineType && DrawMode == o.DrawMode && Text == o.Text &&
-         FontName == o.FontName && IsVertical == o.IsVertical && IsFilled == o.IsFilled &&
-         SameBits(FontSize, o.FontSize) && SameBits(LineWidth, o.LineWidth) && TextStyle == o.TextStyle &&
-         TextColor == o.TextColor && FillColor == o.FillColor && LineColor == o.LineColor;
-}
+bool TMapLine::SameAs(const TMapLine& o) const { return SameMembers(*this, o, MapMembers::kLine); }
 
 bool TMapSymbol::SameAs(const TMapSymbol& o) const {
   return Image.SharesPixelsWith(o.Image) && Image.Transparent() == o.Image.Transparent() &&
-         Image.TransparentColor() == o.Image.TransparentColor() && SymbolNumber == o.SymbolNumber &&
-         Location == o.Location && Width == o.Width && Height == o.Height && IsTransparent == o.IsTransparent;
+         Image.TransparentColor() == o.Image.TransparentColor() && SameMembers(*this, o, MapMembers::kSymbol);
 }
 
-bool TMapText::SameAs(const TMapText& o) const {
-  return Text == o.Text && FontName == o.FontName && Location == o.Location &&
-         SameBits(FontSize, o.FontSize) && SameBits(Angle, o.Angle) && TextColor == o.TextColor &&
-         TextStyle == o.TextStyle && IsVertical == o.IsVertical;
-}
+bool TMapText::SameAs(const TMapText& o) const { return SameMembers(*this, o, MapMembers::kText); }
 
 TMapData* TMapData::Snapshot(const TMapData* previous) const {
   auto* copy = new TMapData;

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -390,6 +393,9 @@ INSTANTIATE_TEST_SUITE_P(
              EXPECT_EQ(l.LineWidth, 10.0f)),
         CASE("FloatBeyondFloat", R"("FontSize": 1e39)", EXPECT_EQ(l.FontSize, 16.0f)),
         CASE("FloatBelowDoubleIsZero", R"("FontSize": 1e-400)", EXPECT_EQ(l.FontSize, 0.0f)),
+        CASE("FloatNegativeZeroIsZero", R"("FontSize": -0.0, "LineWidth": -1e-400)",
+             EXPECT_FALSE(std::signbit(l.FontSize));
+             EXPECT_FALSE(std::signbit(l.LineWidth))),
         CASE("FloatInfinityText", R"("FontSize": "inf", "LineWidth": "NaN")", EXPECT_EQ(l.FontSize, 16.0f);
              EXPECT_EQ(l.LineWidth, 10.0f)),
         CASE("FloatHexText", R"("FontSize": "0x10")", EXPECT_EQ(l.FontSize, 16.0f)),
@@ -492,10 +498,17 @@ INSTANTIATE_TEST_SUITE_P(
                   kInvalid},
         TFailCase{"BeyondUnicode", "{\"Lines\":[],\"Symbols\":[],\"Texts\":[],\"a\":\"\xF4\x90\x80\x80\"}",
                   kInvalid},
+        TFailCase{"InvalidUtf8InKey", "{\"\xC3\x28\":1,\"Lines\":[],\"Symbols\":[],\"Texts\":[]}", kInvalid},
+        TFailCase{"InvalidUtf8InLineKey",
+                  "{\"Lines\":[{\"Points\":[],\"\xED\xA0\x80\":1}],\"Symbols\":[],\"Texts\":[]}", kInvalid},
+        TFailCase{"InvalidUtf8InReadString",
+                  "{\"Lines\":[{\"Points\":[],\"Text\":\"\xC0\xAF\"}],\"Symbols\":[],\"Texts\":[]}",
+                  kInvalid},
+        TFailCase{"NonAsciiKeyThenNoTexts", "{\"駅\":1,\"Lines\":[],\"Symbols\":[]}",
+                  QStringLiteral("地図JSONに「Texts」がありません。")},
         TFailCase{"CutAtEnd", "{\"Lines\":[],\"Symbols\":[],\"Texts\":[],\"a\":\"\xE6\x9D", kInvalid},
         TFailCase{"RawControlInString", "{\"Lines\":[],\"Symbols\":[],\"Texts\":[],\"a\":\"\x01\"}",
                   kInvalid},
-        TFailCase{"LoneSurrogateEscape", R"({"Lines":[],"Symbols":[],"Texts":[],"a":"\ud800"})", kInvalid},
         TFailCase{"BadNumber", R"({"Lines":[],"Symbols":[],"Texts":[],"a":01})", kInvalid},
         TFailCase{"TooBigThenCutCharacter", "{\"a\":1e400,\"b\":\"\xF2", kInvalid},
         TFailCase{"TooBigBadNumber", R"({"Lines":[],"Symbols":[],"Texts":[],"a":1e400.5})", kInvalid},
@@ -602,25 +615,50 @@ TEST(MapFileRead, NestedValuesInsideReadMembers) {
   }
 }
 
-// FromJsonUtf8 reads from the parser's events and leaves some texts to the
-// reader that parses a tree first; on any text the two give the same
-// document or the same message.
-TEST(MapFileRead, StreamAndTreeReadersAgree) {
-  QList<QByteArray> texts = {
-      kSmallDocument,
-      kEmptyDocument,
-      R"({"Lines":[{"Points":[{"X":1,"X":2,"Y":"3"}],"LineType":"a","LineType":"b"}],"Symbols":[{"X":4,"X":5}],)"
-      R"("Texts":[{"Location":{"Y":6,"Y":7},"FontName":null,"IsVertical":"TRUE"}]})",
-      R"({"Lines":[{"Points":[],"Text":1e400,"FontSize":-1e-400,"LineWidth":1e39}],"Symbols":[],"Texts":[]})",
-      R"({"Lines":[],"Symbols":[{"Width":[{"Width":1}],"Height":{"a":[]},"SymbolNumber":""}],"Texts":[]})",
-      R"({"Lines":[],"Symbols":[],"Texts":[{"Location":{"X":{"X":1},"Y":[2]}}],"Texts":null})",
-      R"({"Lines":[{"Points":[{}]},{"Points":[[]]}],"Symbols":[],"Texts":[]})",
-      R"({"Lines":[],"Symbols":[],"Texts":[{"Location":5}],"Lines":[]})",
-      R"([{"Lines":[],"Symbols":[],"Texts":[]}])",
-      "{\"Lines\":[],\"Symbols\":[],\"Texts\":[],\"a\":" + QByteArray(70, '[') + QByteArray(70, ']') + "}",
-      "{\"Lines\":[{\"Points\":[]}],\"Symbols\":[],\"Texts\":[]," + QByteArray(70, '['),
+// What the reader made of texts that take its less common paths (first
+// members, numbers beyond the double range, values of the wrong kind inside
+// read members, nesting), and of the seed and finding files of the fuzzer:
+// the message, or the SHA-1 of the document written out again. The outcomes
+// were recorded from the earlier reader that parsed a whole tree first.
+TEST(MapFileRead, OutcomesOfTheTreeReaderHold) {
+  const QString ok = QStringLiteral("ok ");
+  QList<std::pair<QByteArray, QString>> cases = {
+      {kSmallDocument, ok + "e237bb2db5b5193dec7a7517940ddc714baed1ad"},
+      {kEmptyDocument, ok + "1715bc48916bdffee74801d5bcbfe3166f4d6fc9"},
+      {R"({"Lines":[{"Points":[{"X":1,"X":2,"Y":"3"}],"LineType":"a","LineType":"b"}],"Symbols":[{"X":4,"X":5}],)"
+       R"("Texts":[{"Location":{"Y":6,"Y":7},"FontName":null,"IsVertical":"TRUE"}]})",
+       ok + "6b1b15949eee6b9810f9872b3372dd230c5b9dd3"},
+      {R"({"Lines":[{"Points":[],"Text":1e400,"FontSize":-1e-400,"LineWidth":1e39}],"Symbols":[],"Texts":[]})",
+       ok + "19debac8e007c7aced4f09d1de80dcc691b7bc68"},
+      {R"({"Lines":[],"Symbols":[{"Width":[{"Width":1}],"Height":{"a":[]},"SymbolNumber":""}],"Texts":[]})",
+       ok + "cd858cfd6ec1cd374d58215e37a48dc99be3224e"},
+      {R"({"Lines":[],"Symbols":[],"Texts":[{"Location":{"X":{"X":1},"Y":[2]}}],"Texts":null})",
+       ok + "7547ff89c3b9dba0a580cd256301cfa227bdf218"},
+      {R"({"Lines":[{"Points":[{}]},{"Points":[[]]}],"Symbols":[],"Texts":[]})",
+       QStringLiteral("地図JSONの「Lines[1].Points[0]」がオブジェクトではありません。")},
+      {R"({"Lines":[],"Symbols":[],"Texts":[{"Location":5}],"Lines":[]})",
+       QStringLiteral("地図JSONの「Texts[0].Location」がオブジェクトではありません。")},
+      {R"([{"Lines":[],"Symbols":[],"Texts":[]}])", kInvalid},
+      {"{\"Lines\":[],\"Symbols\":[],\"Texts\":[],\"a\":" + QByteArray(70, '[') + QByteArray(70, ']') + "}",
+       ok + "1715bc48916bdffee74801d5bcbfe3166f4d6fc9"},
+      {"{\"Lines\":[{\"Points\":[]}],\"Symbols\":[],\"Texts\":[]," + QByteArray(70, '['), kInvalid},
       // 64 bytes of ASCII: the UTF-8 check takes such text in whole blocks.
-      R"({"Lines":[],"Symbols":[],"Texts":[]})" + QByteArray(28, ' '),
+      {R"({"Lines":[],"Symbols":[],"Texts":[]})" + QByteArray(28, ' '),
+       ok + "1715bc48916bdffee74801d5bcbfe3166f4d6fc9"},
+  };
+  const std::map<QString, QString> files = {
+      {"ascii-32-bytes.bin", kInvalid},
+      {"utf8-lead-at-end.bin", kInvalid},
+      {"array.json", kInvalid},
+      {"duplicate.json", ok + "1715bc48916bdffee74801d5bcbfe3166f4d6fc9"},
+      {"edge.json", ok + "57ec7204113b4307e6f043c9a68e4c7e0c311d32"},
+      {"empty.json", ok + "1715bc48916bdffee74801d5bcbfe3166f4d6fc9"},
+      {"ints.json", ok + "b99ae0ce1cd4c0b0c1d1b58f14e62b5d4cf8677f"},
+      {"nolines.json", QStringLiteral("地図JSONに「Lines」がありません。")},
+      {"nolocation.json", QStringLiteral("地図JSONに「Texts[0].Location」がありません。")},
+      {"notobject.json", QStringLiteral("地図JSONの「Lines[0]」がオブジェクトではありません。")},
+      {"small.json", ok + "e237bb2db5b5193dec7a7517940ddc714baed1ad"},
+      {"trailing.json", kInvalid},
   };
   for (const QString& dir : {QStringLiteral(TOVELKA_TEST_DIR "/model/fixtures/fuzz"),
                              QStringLiteral(TOVELKA_TEST_DIR "/../tools/fuzz/corpus")}) {
@@ -629,26 +667,73 @@ TEST(MapFileRead, StreamAndTreeReadersAgree) {
     for (const QString& name : d.entryList(QDir::Files)) {
       QFile file(d.filePath(name));
       ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-      texts << file.readAll();
+      ASSERT_TRUE(files.count(name)) << name.toStdString();
+      cases.push_back({file.readAll(), files.at(name)});
     }
   }
-  for (const QByteArray& bytes : texts) {
+  for (const auto& [bytes, expected] : cases) {
     SCOPED_TRACE(bytes.left(200).toStdString());
     // The text in a buffer of its exact size, without the NUL that a
     // QByteArray keeps after its bytes: a read past the end shows under
     // AddressSanitizer (make test-asan).
     const std::vector<char> exact(bytes.begin(), bytes.end());
     const QByteArray text = QByteArray::fromRawData(exact.data(), qsizetype(exact.size()));
-    TDoc tree;
-    QString treeError = QStringLiteral("(no error)");
+    QString outcome;
     try {
-      tree.reset(MapFromJsonByTree(text));
+      const TDoc d = Read(text);
+      outcome = ok + QCryptographicHash::hash(d->ToJsonUtf8(), QCryptographicHash::Sha1).toHex();
     } catch (const EMapError& e) {
-      treeError = e.Message();
+      outcome = e.Message();
     }
-    EXPECT_EQ(ReadError(text), treeError);
-    if (tree) ExpectSameDocument(*Read(text), *tree);
+    EXPECT_EQ(outcome.toStdString(), expected.toStdString());
   }
+}
+
+// A member string that starts with U+FEFF keeps it (QString::fromUtf8 would
+// drop it as a byte-order mark), written out and read back alike.
+TEST(MapFileRead, StringsKeepALeadingByteOrderMark) {
+  const TDoc d = Read(LineDoc("\"Text\": \"\xEF\xBB\xBFx\", \"LineType\": \"\\ufeff\""));
+  EXPECT_EQ(d->Lines[0]->Text, QChar(0xFEFF) + QStringLiteral("x"));
+  EXPECT_EQ(d->Lines[0]->LineType, QString(QChar(0xFEFF)));
+  TMapData doc;
+  doc.Texts.Add(new TMapText)->Text = QChar(0xFEFF) + QStringLiteral("駅");
+  EXPECT_TRUE(Read(doc.ToJsonUtf8())->SameAs(doc));
+}
+
+// Each escape of a lone surrogate reads as one U+FFFD, wherever it stands:
+// in a string RapidJSON reads, in a key, in a value passed over. The writer
+// writes a lone surrogate as U+FFFD, so what was read writes out and reads
+// back equal.
+TEST(MapFileRead, LoneSurrogatesReadAsOneReplacementCharacterEach) {
+  const QString r(QChar(0xFFFD));
+  struct TCase {
+    const char* Json;  // the value of "Text"
+    QString Text;
+  };
+  const TCase cases[] = {
+      {R"("\ud800")", r},
+      {R"("\udc00")", r},
+      {R"("a\uDBFFb\uDC00c")", "a" + r + "b" + r + "c"},
+      {R"("\ud800\ud83d\ude00")", r + QStringLiteral("😀")},
+      {R"("\ud83d\ude00\ude00")", QStringLiteral("😀") + r},
+      {R"("\ud800\u0041")", r + "A"},
+      {R"("\ud800\n")", r + "\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Json);
+    const QByteArray json = QByteArray("{\"\\ud800\": 1, \"Lines\": [{\"Points\": [], \"Text\": ") + c.Json +
+                            ", \"\\udfff\": \"\\ud800\"}], \"Symbols\": [], \"Texts\": []}";
+    const TDoc d = Read(json);
+    EXPECT_EQ(d->Lines[0]->Text, c.Text);
+    const TDoc back = Read(d->ToJsonUtf8());
+    EXPECT_TRUE(back->SameAs(*d));
+  }
+  TMapData doc;
+  doc.Texts.Add(new TMapText)->Text = QStringLiteral("a") + QChar(0xD800) + QChar(0xDC00) + QChar(0xDC00);
+  EXPECT_EQ(Read(doc.ToJsonUtf8())->Texts[0]->Text, QStringLiteral("a𐀀") + r);
+  // A lone surrogate escape does not excuse a text that is no JSON.
+  EXPECT_EQ(ReadError(R"({"Lines":[],"Symbols":[],"Texts":[],"a":"\ud800",})"), kInvalid);
+  EXPECT_EQ(ReadError(R"({"Lines":[{"Points":[],"Text":"\ud800"}],"Symbols":[],"Texts":[]} x)"), kInvalid);
 }
 
 // Inputs the fuzzer found faults with, kept as they were found.

@@ -1,0 +1,86 @@
+// Map files on disk: what is refused before reading, and the size limit
+// shared by saving and opening.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "TestUtil.h"
+#include "model/MapFileIO.h"
+
+namespace {
+
+using TDoc = std::unique_ptr<TMapData>;
+
+class MapFileIO : public testing::Test {
+ protected:
+  QString Path(const QString& name) const { return FDir.filePath(name); }
+  static QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  static void Write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+  }
+  // The message ReadMapFile fails with, or "(no error)".
+  static QString ReadError(const QString& path, int64_t limit = MaxMapJsonBytes) {
+    try {
+      TDoc(ReadMapFile(path, limit));
+    } catch (const EMapError& e) {
+      return e.Message();
+    }
+    return QStringLiteral("(no error)");
+  }
+
+  QTemporaryDir FDir;
+};
+
+}  // namespace
+
+TEST_F(MapFileIO, RefusesWhatIsNoRegularFileWithoutWaitingOnIt) {
+  const QString fifo = Path(QStringLiteral("pipe.json"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  // No writer ever opens the pipe: a blocking open would wait for good.
+  EXPECT_EQ(ReadError(fifo), QDir::toNativeSeparators(fifo) + ": 通常のファイルではないため読み込めません。");
+  const QString folder = Path(QStringLiteral("folder.json"));
+  ASSERT_TRUE(QDir().mkdir(folder));
+  EXPECT_EQ(ReadError(folder), QDir::toNativeSeparators(folder) + ": フォルダーは開けません。");
+  const QString missing = Path(QStringLiteral("missing.json"));
+  EXPECT_EQ(ReadError(missing), QDir::toNativeSeparators(missing) + ": ファイルが見つかりません。");
+}
+
+// The limit counts the map text, not the byte-order mark the program writes:
+// a map saved at the limit opens again, one byte more is refused on saving
+// and leaves the file that was there as it was.
+TEST_F(MapFileIO, SavingAndOpeningShareOneLimitOnTheText) {
+  TMapData d;
+  d.Lines.Add(MakeLine(QStringLiteral("道路"), {{1, 2}, {3, 4}}));
+  const QByteArray text = d.ToJsonUtf8();
+  const int64_t limit = text.size();
+  const QString file = Path(QStringLiteral("map.json"));
+
+  WriteMapFile(file, d, limit);
+  EXPECT_EQ(Bytes(file), "\xEF\xBB\xBF" + text);
+  EXPECT_EQ(ReadError(file, limit), "(no error)");
+  EXPECT_EQ(ReadError(file, limit - 1), MapJsonTooLargeMessage());
+
+  d.Lines[0]->Points.append(TPoint(5, 6));
+  try {
+    WriteMapFile(file, d, limit);
+    ADD_FAILURE() << "a map larger than the limit was saved";
+  } catch (const EMapError& e) {
+    EXPECT_EQ(e.Message(), MapTooLargeToSaveMessage());
+  }
+  EXPECT_EQ(Bytes(file), "\xEF\xBB\xBF" + text);
+
+  // Without a byte-order mark the same text opens at the same limit.
+  Write(file, text);
+  EXPECT_EQ(ReadError(file, limit), "(no error)");
+  EXPECT_EQ(ReadError(file, limit - 1), MapJsonTooLargeMessage());
+}
