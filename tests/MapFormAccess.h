@@ -31,4 +31,8 @@ class TFormMapTest {
   static int& PaletteRows(TFormMap& f) { return f.FPaletteRows; }
   static TObjectList<TMapData>& UndoList(TFormMap& f) { return f.FUndo; }
   static TObjectList<TMapData>& RedoList(TFormMap& f) { return f.FRedo; }
+  static void ClearHistory(TFormMap& f) {
+    f.FUndo.Clear();
+    f.FRedo.Clear();
+  }
 };
