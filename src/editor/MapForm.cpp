@@ -68,8 +68,13 @@ TFormMap::~TFormMap() = default;
 
 TMapData* TFormMap::GetMapData() const { return FData->Clone(); }
 
-void TFormMap::LoadMapData(const TMapData& data) {
-  FData.reset(data.Clone());
+void TFormMap::LoadMapData(const TMapData& data) { LoadDocument(std::unique_ptr<TMapData>(data.Clone())); }
+
+// Symbol pictures are cut again from the sheet in place, without a touch:
+// a snapshot's symbol whose picture was cut from the same sheet gets the
+// same picture whenever it is loaded again.
+void TFormMap::LoadDocument(std::unique_ptr<TMapData> data) {
+  FData = std::move(data);
   for (TMapSymbol* s : FData->Symbols) RestoreSymbolImage(*s);
   FSelectedLine = nullptr;
   FSelectedText = nullptr;
@@ -93,41 +98,16 @@ void TFormMap::UpdateSymbol(const TBitmap* image, int symbolNumber) {
   Repaint();
 }
 
-// Appends the current document to a history. Snapshots are never changed,
-// so a document equal to the latest snapshot shares it, and elements equal to
-// the latest snapshot's share theirs.
-void TFormMap::PushSnapshot(TObjectList<TMapData>& history) {
-  const TMapData* last = history.Last();
-  if (last && FData->SameAs(*last))
-    history.AddShared(history.Shared(history.Count() - 1));
-  else
-    history.Add(FData->Snapshot(last));
-}
+void TFormMap::SaveUndo() { FHistory.SaveUndo(*FData); }
 
-void TFormMap::SaveUndo() {
-  PushSnapshot(FUndo);
-  FRedo.Clear();
-  if (FUndo.Count() > MaxUndo) FUndo.Delete(0);
-}
-
-void TFormMap::SaveMoveUndo() {
-  if (FMoveUndoSaved) return;
-  SaveUndo();
-  FMoveUndoSaved = true;
-}
+void TFormMap::SaveMoveUndo() { FHistory.SaveMoveUndo(*FData); }
 
 void TFormMap::Undo() {
-  if (FUndo.Empty()) return;
-  PushSnapshot(FRedo);
-  std::shared_ptr<TMapData> snapshot = FUndo.ExtractLast();
-  LoadMapData(*snapshot);
+  if (std::unique_ptr<TMapData> data = FHistory.Undo(*FData)) LoadDocument(std::move(data));
 }
 
 void TFormMap::Redo() {
-  if (FRedo.Empty()) return;
-  PushSnapshot(FUndo);
-  std::shared_ptr<TMapData> snapshot = FRedo.ExtractLast();
-  LoadMapData(*snapshot);
+  if (std::unique_ptr<TMapData> data = FHistory.Redo(*FData)) LoadDocument(std::move(data));
 }
 
 void TFormMap::ApplyTextSettings() {
@@ -141,9 +121,11 @@ void TFormMap::ApplyTextSettings() {
   if (FSelectedText) {
     SaveUndo();
     apply(*FSelectedText);
+    FData->Texts.Touch(FSelectedText);
   } else if (FSelectedLine && FSelectedLine->LineType == LineTypes::Text) {
     SaveUndo();
     apply(*FSelectedLine);
+    FData->Lines.Touch(FSelectedLine);
   }
   Repaint();
 }

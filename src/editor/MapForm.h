@@ -10,6 +10,7 @@
 
 #include "editor/MapRenderer.h"
 #include "model/MapModel.h"
+#include "model/UndoHistory.h"
 #include "platform/Bitmap.h"
 
 class TFormMap;
@@ -56,8 +57,8 @@ class TFormMap : public QWidget {
 
   // Read access for the tool window and tests.
   const TMapData& Data() const { return *FData; }
-  int UndoCount() const { return FUndo.Count(); }
-  int RedoCount() const { return FRedo.Count(); }
+  int UndoCount() const { return FHistory.UndoCount(); }
+  int RedoCount() const { return FHistory.RedoCount(); }
   QWidget* Surface() const { return FSurface; }
   const TBitmap& Palette() const { return FPalette; }
   int PaletteRows() const { return FPaletteRows; }
@@ -88,12 +89,6 @@ class TFormMap : public QWidget {
   // key is a Qt::Key; returns true when the key was used.
   bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
 
-  // Hit testing.
-  TMapText* FindTextAt(TPoint p) const;
-  TMapSymbol* FindSymbolAt(TPoint p) const;
-  TMapLine* FindLineAt(TPoint p) const;
-  TMapLine* FindClosedShapeAt(TPoint p) const;
-
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -101,8 +96,14 @@ class TFormMap : public QWidget {
 
  private:
   void SaveUndo();
-  void PushSnapshot(TObjectList<TMapData>& history);
   void SaveMoveUndo();
+  // Makes data the current document, as loading a map or a snapshot does.
+  void LoadDocument(std::unique_ptr<TMapData> data);
+  // Hit testing on the current document (HitTest.h).
+  TMapText* FindTextAt(TPoint p) const;
+  TMapSymbol* FindSymbolAt(TPoint p) const;
+  TMapLine* FindLineAt(TPoint p) const;
+  TMapLine* FindClosedShapeAt(TPoint p) const;
   void RestoreSymbolImage(TMapSymbol& symbol);
   void SurfacePaint();
   // Requests a repaint after anything but the previews may have changed:
@@ -117,8 +118,7 @@ class TFormMap : public QWidget {
 
   TPaintBox* FSurface = nullptr;
   std::unique_ptr<TMapData> FData;
-  TObjectList<TMapData> FUndo;
-  TObjectList<TMapData> FRedo;
+  TUndoHistory FHistory;
   TBitmap FPalette;
   int FPaletteRows = 10;
   TBitmap FSelectedImage;
@@ -129,7 +129,6 @@ class TFormMap : public QWidget {
   TPoint FStart;
   TPoint FLast;
   bool FDrawing = false;
-  bool FMoveUndoSaved = false;
   TMapText* FSelectedText = nullptr;
   TMapLine* FSelectedLine = nullptr;
   TMapSymbol* FSelectedSymbol = nullptr;
@@ -148,9 +147,3 @@ class TFormMap : public QWidget {
   TLayers FLayers;
   uint64_t FRevision = 1;  // bumped by every repaint request but a preview's
 };
-
-// Distance from p to the segment a-b.
-double DistanceToSegment(TPoint p, TPoint a, TPoint b);
-
-// Most undo snapshots kept.
-constexpr int MaxUndo = 100;

@@ -5,18 +5,6 @@
 namespace {
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// Shares the elements of `previous` that equal the live ones, position by position.
-template <typename T>
-void SnapshotList(const TObjectList<T>& live, const TObjectList<T>* previous, TObjectList<T>& out) {
-  out.Reserve(live.Count());
-  for (int i = 0; i < live.Count(); ++i) {
-    if (previous && i < previous->Count() && live[i]->SameAs(*(*previous)[i]))
-      out.AddShared(previous->Shared(i));
-    else
-      out.AddShared(std::make_shared<T>(*live[i]));  // one allocation with its count
-  }
-}
-
 template <typename T>
 bool SameLists(const TObjectList<T>& a, const TObjectList<T>& b) {
   if (a.Count() != b.Count()) return false;
@@ -49,14 +37,6 @@ bool TMapText::SameAs(const TMapText& o) const {
   return Text == o.Text && FontName == o.FontName && Location == o.Location &&
          SameBits(FontSize, o.FontSize) && SameBits(Angle, o.Angle) && TextColor == o.TextColor &&
          TextStyle == o.TextStyle && IsVertical == o.IsVertical;
-}
-
-TMapData* TMapData::Snapshot(const TMapData* previous) const {
-  auto* copy = new TMapData;
-  SnapshotList(Lines, previous ? &previous->Lines : nullptr, copy->Lines);
-  SnapshotList(Symbols, previous ? &previous->Symbols : nullptr, copy->Symbols);
-  SnapshotList(Texts, previous ? &previous->Texts : nullptr, copy->Texts);
-  return copy;
 }
 
 bool TMapData::SameAs(const TMapData& other) const {

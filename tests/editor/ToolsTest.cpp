@@ -2,19 +2,19 @@
 
 #include <QTest>
 
-#include "MapFormAccess.h"
 #include "TestUtil.h"
 #include "ToolsTestInput.h"
+#include "editor/ShapeBuilder.h"
 
 namespace {
 
 constexpr int32_t Min32 = INT32_MIN;
 constexpr int32_t Max32 = INT32_MAX;
 
-const QString Straight = QStringLiteral("直線");
-const QString FreeCurve = QStringLiteral("自由曲線");
-const QString Circle = QStringLiteral("円");
-const QString Rectangle = QStringLiteral("矩形");
+const QString& Straight = DrawModes::Straight;
+const QString& FreeCurve = DrawModes::Freehand;
+const QString& Circle = DrawModes::Circle;
+const QString& Rectangle = DrawModes::Rectangle;
 
 using Points = QList<TPoint>;
 
@@ -26,60 +26,184 @@ TMapLine* AddRectangle(TMapData& d, int l, int t, int r, int b) {
 
 }  // namespace
 
-// --- drawing ---
+// --- shapes during a gesture ---
+
+namespace {
+// The points after a press at from and a move to `to`.
+Points Shape(const QString& mode, TPoint from, TPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  Points pts{from};
+  UpdateShapePoints(pts, from, to, mods, mode);
+  return pts;
+}
+}  // namespace
 
 struct StraightCase {
   const char* name;
   Qt::KeyboardModifiers mods;
   TPoint from, to;
-  Points expected;  // empty: the gesture is dropped
+  Points expected;
+  bool kept;
 };
 
-class StraightLine : public MapWindowTest, public ::testing::WithParamInterface<StraightCase> {};
+class StraightLine : public ::testing::TestWithParam<StraightCase> {};
 
 TEST_P(StraightLine, SnapsAndKeepsOnlyRealLines) {
   const StraightCase& c = GetParam();
-  DrawingSettings.DrawMode = Straight;
-  Press(c.from.X, c.from.Y, c.mods);
-  Move(c.to.X, c.to.Y, c.mods);
-  if (!c.expected.isEmpty()) {
-    EXPECT_EQ(Form.CurrentPoints(), c.expected);  // the preview
-  }
-  Release(c.to.X, c.to.Y, c.mods);
-
-  EXPECT_FALSE(Form.IsDrawing());
-  EXPECT_TRUE(Form.CurrentPoints().isEmpty());
-  if (c.expected.isEmpty()) {
-    EXPECT_EQ(Doc().Lines.Count(), 0);
-    EXPECT_EQ(Form.UndoCount(), 0);
-  } else {
-    ASSERT_EQ(Doc().Lines.Count(), 1);
-    EXPECT_EQ(Doc().Lines[0]->Points, c.expected);
-    EXPECT_EQ(Form.UndoCount(), 1);
-  }
+  const Points pts = Shape(Straight, c.from, c.to, c.mods);
+  EXPECT_EQ(pts, c.expected);
+  EXPECT_EQ(IsKeptShape(pts), c.kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Gestures, StraightLine,
     ::testing::Values(
-        StraightCase{"Plain", Qt::NoModifier, {10, 10}, {60, 10}, {{10, 10}, {60, 10}}},
-        StraightCase{"LengthOneDropped", Qt::NoModifier, {10, 10}, {11, 10}, {}},
-        StraightCase{"LengthTwoKept", Qt::NoModifier, {10, 10}, {12, 10}, {{10, 10}, {12, 10}}},
-        StraightCase{"ShiftSteep", Qt::ShiftModifier, {100, 100}, {130, 140}, {{100, 100}, {100, 140}}},
+        StraightCase{"Plain", Qt::NoModifier, {10, 10}, {60, 10}, {{10, 10}, {60, 10}}, true},
+        StraightCase{"LengthOneDropped", Qt::NoModifier, {10, 10}, {11, 10}, {{10, 10}, {11, 10}}, false},
+        StraightCase{"LengthTwoKept", Qt::NoModifier, {10, 10}, {12, 10}, {{10, 10}, {12, 10}}, true},
+        StraightCase{"ShiftSteep", Qt::ShiftModifier, {100, 100}, {130, 140}, {{100, 100}, {100, 140}}, true},
+        StraightCase{"ShiftTieGoesVertical",
+                     Qt::ShiftModifier,
+                     {100, 100},
+                     {140, 140},
+                     {{100, 100}, {100, 140}},
+                     true},
+        StraightCase{"ShiftFlat", Qt::ShiftModifier, {100, 100}, {140, 130}, {{100, 100}, {140, 100}}, true},
+        StraightCase{"CtrlFlat", Qt::ControlModifier, {100, 100}, {200, 130}, {{100, 100}, {204, 100}}, true},
         StraightCase{
-            "ShiftTieGoesVertical", Qt::ShiftModifier, {100, 100}, {140, 140}, {{100, 100}, {100, 140}}},
-        StraightCase{"ShiftFlat", Qt::ShiftModifier, {100, 100}, {140, 130}, {{100, 100}, {140, 100}}},
-        StraightCase{"CtrlFlat", Qt::ControlModifier, {100, 100}, {200, 130}, {{100, 100}, {204, 100}}},
-        StraightCase{"CtrlDiagonal", Qt::ControlModifier, {100, 100}, {150, 55}, {{100, 100}, {147, 53}}},
-        StraightCase{"CtrlSteep", Qt::ControlModifier, {100, 100}, {120, 200}, {{100, 100}, {100, 202}}},
-        StraightCase{"CtrlBackwards", Qt::ControlModifier, {200, 100}, {100, 90}, {{200, 100}, {100, 100}}},
+            "CtrlDiagonal", Qt::ControlModifier, {100, 100}, {150, 55}, {{100, 100}, {147, 53}}, true},
+        StraightCase{
+            "CtrlSteep", Qt::ControlModifier, {100, 100}, {120, 200}, {{100, 100}, {100, 202}}, true},
+        StraightCase{
+            "CtrlBackwards", Qt::ControlModifier, {200, 100}, {100, 90}, {{200, 100}, {100, 100}}, true},
         StraightCase{"ShiftBeatsCtrl",
                      Qt::ShiftModifier | Qt::ControlModifier,
                      {100, 100},
                      {200, 130},
-                     {{100, 100}, {200, 100}}},
-        StraightCase{"ShiftNearlyFlat", Qt::ShiftModifier, {100, 100}, {140, 101}, {{100, 100}, {140, 100}}}),
+                     {{100, 100}, {200, 100}},
+                     true},
+        StraightCase{
+            "ShiftNearlyFlat", Qt::ShiftModifier, {100, 100}, {140, 101}, {{100, 100}, {140, 100}}, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShapeBuilder, CircleHasSeventyThreePointsInItsBox) {
+  const Points pts = Shape(Circle, {100, 100}, {50, 140});
+  ASSERT_EQ(pts.size(), 73);
+  EXPECT_EQ(pts.first(), pts.last());
+  // Centre (75, 120), half-axes 25 and 20, starting at 0 degrees and turning clockwise on screen.
+  EXPECT_EQ(pts[0], TPoint(100, 120));
+  EXPECT_EQ(pts[18], TPoint(75, 140));
+  EXPECT_EQ(pts[36], TPoint(50, 120));
+  EXPECT_EQ(pts[54], TPoint(75, 100));
+  EXPECT_EQ(pts[6], TPoint(75 + 22, 120 + 10));  // 30 degrees: 21.65 and 10.0 rounded
+  for (const TPoint& p : pts) {
+    EXPECT_TRUE(p.X >= 50 && p.X <= 100 && p.Y >= 100 && p.Y <= 140) << p.X << "," << p.Y;
+  }
+
+  // Shift: a 50 x 50 box to the left of and below the press point.
+  const Points round = Shape(Circle, {300, 100}, {250, 140}, Qt::ShiftModifier);
+  ASSERT_EQ(round.size(), 73);
+  EXPECT_EQ(round[0], TPoint(300, 125));
+  EXPECT_EQ(round[18], TPoint(275, 150));
+  EXPECT_EQ(round[36], TPoint(250, 125));
+  EXPECT_EQ(round[54], TPoint(275, 100));
+
+  // Narrower than two pixels: no points at all.
+  EXPECT_TRUE(Shape(Circle, {100, 100}, {101, 160}).isEmpty());
+}
+
+struct RectangleCase {
+  const char* name;
+  Qt::KeyboardModifiers mods;
+  TPoint from, to;
+  Points expected;
+};
+
+class RectangleDrawing : public ::testing::TestWithParam<RectangleCase> {};
+
+TEST_P(RectangleDrawing, FivePointsClosingTheOutline) {
+  const RectangleCase& c = GetParam();
+  const Points pts = Shape(Rectangle, c.from, c.to, c.mods);
+  EXPECT_EQ(pts, c.expected);
+  EXPECT_TRUE(IsKeptShape(pts));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, RectangleDrawing,
+                         ::testing::Values(RectangleCase{"Degenerate",
+                                                         Qt::NoModifier,
+                                                         {20, 20},
+                                                         {20, 80},
+                                                         {{20, 20}, {20, 20}, {20, 80}, {20, 80}, {20, 20}}},
+                                           RectangleCase{"UpAndLeft",
+                                                         Qt::NoModifier,
+                                                         {50, 50},
+                                                         {20, 30},
+                                                         {{20, 30}, {50, 30}, {50, 50}, {20, 50}, {20, 30}}},
+                                           RectangleCase{"ShiftSquare",
+                                                         Qt::ShiftModifier,
+                                                         {20, 20},
+                                                         {50, 30},
+                                                         {{20, 20}, {50, 20}, {50, 50}, {20, 50}, {20, 20}}},
+                                           RectangleCase{"CtrlIgnored",
+                                                         Qt::ControlModifier,
+                                                         {20, 20},
+                                                         {50, 30},
+                                                         {{20, 20}, {50, 20}, {50, 30}, {20, 30}, {20, 20}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShapeBuilder, FreeCurveKeepsEveryDistinctPoint) {
+  Points pts{{10, 10}};
+  const Qt::KeyboardModifiers mods = Qt::ShiftModifier | Qt::ControlModifier;  // ignored
+  for (TPoint p : {TPoint(20, 10), TPoint(20, 10), TPoint(30, 15), TPoint(30, 15)})
+    UpdateShapePoints(pts, {10, 10}, p, mods, FreeCurve);
+  EXPECT_EQ(pts, Points({{10, 10}, {20, 10}, {30, 15}}));
+}
+
+TEST(ShapeBuilder, OtherMethodsLeaveThePointsAlone) {
+  Points pts{{1, 2}, {3, 4}};
+  UpdateShapePoints(pts, {1, 2}, {50, 50}, Qt::NoModifier, QStringLiteral("その他"));
+  EXPECT_EQ(pts, Points({{1, 2}, {3, 4}}));
+  EXPECT_FALSE(IsKeptShape(Points({{5, 5}})));
+  EXPECT_FALSE(IsKeptShape(Points({{5, 5}, {6, 6}})));  // 1.41 long
+  EXPECT_TRUE(IsKeptShape(Points({{5, 5}, {6, 6}, {7, 7}})));
+}
+
+// --- drawing in the window ---
+
+TEST_F(MapWindowTest, DrawingCommitsRealShapesWithOneSnapshotEach) {
+  DrawingSettings.DrawMode = Straight;
+  Press(10, 10);
+  Move(60, 10);
+  EXPECT_EQ(Form.CurrentPoints(), Points({{10, 10}, {60, 10}}));  // the preview
+  Release(60, 10);
+  EXPECT_FALSE(Form.IsDrawing());
+  EXPECT_TRUE(Form.CurrentPoints().isEmpty());
+  ASSERT_EQ(Doc().Lines.Count(), 1);
+  EXPECT_EQ(Doc().Lines[0]->Points, Points({{10, 10}, {60, 10}}));
+  EXPECT_EQ(Form.UndoCount(), 1);
+
+  Drag({{10, 30}, {11, 30}});  // length 1: dropped
+  EXPECT_EQ(Doc().Lines.Count(), 1);
+  EXPECT_EQ(Form.UndoCount(), 1);
+
+  DrawingSettings.DrawMode = Circle;
+  Drag({{100, 100}, {80, 130}, {50, 140}});
+  ASSERT_EQ(Doc().Lines.Count(), 2);
+  EXPECT_EQ(Doc().Lines[1]->Points.size(), 73);
+  EXPECT_EQ(Doc().Lines[1]->Points[18], TPoint(75, 140));
+  Press(100, 300);
+  Move(101, 360);  // narrower than two pixels: nothing to preview
+  EXPECT_TRUE(Form.CurrentPoints().isEmpty());
+  EXPECT_TRUE(Form.IsDrawing());
+  Release(101, 360);
+  EXPECT_EQ(Doc().Lines.Count(), 2);
+
+  DrawingSettings.DrawMode = FreeCurve;
+  Drag({{300, 10}, {310, 10}, {310, 10}, {320, 15}});
+  ASSERT_EQ(Doc().Lines.Count(), 3);
+  EXPECT_EQ(Doc().Lines[2]->Points, Points({{300, 10}, {310, 10}, {320, 15}}));
+  EXPECT_EQ(Doc().Lines[2]->DrawMode, FreeCurve);
+  EXPECT_EQ(Form.UndoCount(), 3);
+}
 
 TEST_F(MapWindowTest, ModifiersAtTheReleaseDecideTheLastPoint) {
   DrawingSettings.DrawMode = Straight;
@@ -118,94 +242,6 @@ TEST_F(MapWindowTest, NewLineTakesTheDrawingSettings) {
   EXPECT_TRUE(l.IsVertical);
   EXPECT_FALSE(l.IsFilled);
   EXPECT_EQ(l.FillColor, clWhite);
-}
-
-TEST_F(MapWindowTest, CircleHasSeventyThreePointsInItsBox) {
-  DrawingSettings.DrawMode = Circle;
-  Drag({{100, 100}, {80, 130}, {50, 140}});
-  ASSERT_EQ(Doc().Lines.Count(), 1);
-  const Points& pts = Doc().Lines[0]->Points;
-  ASSERT_EQ(pts.size(), 73);
-  EXPECT_EQ(pts.first(), pts.last());
-  // Centre (75, 120), half-axes 25 and 20, starting at 0 degrees and turning clockwise on screen.
-  EXPECT_EQ(pts[0], TPoint(100, 120));
-  EXPECT_EQ(pts[18], TPoint(75, 140));
-  EXPECT_EQ(pts[36], TPoint(50, 120));
-  EXPECT_EQ(pts[54], TPoint(75, 100));
-  EXPECT_EQ(pts[6], TPoint(75 + 22, 120 + 10));  // 30 degrees: 21.65 and 10.0 rounded
-  for (const TPoint& p : pts) {
-    EXPECT_TRUE(p.X >= 50 && p.X <= 100 && p.Y >= 100 && p.Y <= 140) << p.X << "," << p.Y;
-  }
-
-  // Shift: a 50 x 50 box to the left of and below the press point.
-  Drag({{300, 100}, {250, 140}}, Qt::ShiftModifier);
-  ASSERT_EQ(Doc().Lines.Count(), 2);
-  const Points& round = Doc().Lines[1]->Points;
-  ASSERT_EQ(round.size(), 73);
-  EXPECT_EQ(round[0], TPoint(300, 125));
-  EXPECT_EQ(round[18], TPoint(275, 150));
-  EXPECT_EQ(round[36], TPoint(250, 125));
-  EXPECT_EQ(round[54], TPoint(275, 100));
-  EXPECT_EQ(Form.UndoCount(), 2);
-}
-
-TEST_F(MapWindowTest, CircleNarrowerThanTwoPixelsIsDropped) {
-  DrawingSettings.DrawMode = Circle;
-  Press(100, 100);
-  Move(101, 160);
-  EXPECT_TRUE(Form.CurrentPoints().isEmpty());  // nothing to preview
-  EXPECT_TRUE(Form.IsDrawing());
-  Release(101, 160);
-  EXPECT_EQ(Doc().Lines.Count(), 0);
-  EXPECT_EQ(Form.UndoCount(), 0);
-}
-
-struct RectangleCase {
-  const char* name;
-  Qt::KeyboardModifiers mods;
-  TPoint from, to;
-  Points expected;
-};
-
-class RectangleDrawing : public MapWindowTest, public ::testing::WithParamInterface<RectangleCase> {};
-
-TEST_P(RectangleDrawing, FivePointsClosingTheOutline) {
-  const RectangleCase& c = GetParam();
-  DrawingSettings.DrawMode = Rectangle;
-  Drag({{c.from.X, c.from.Y}, {c.to.X, c.to.Y}}, c.mods);
-  ASSERT_EQ(Doc().Lines.Count(), 1);
-  EXPECT_EQ(Doc().Lines[0]->Points, c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Gestures, RectangleDrawing,
-                         ::testing::Values(RectangleCase{"Degenerate",
-                                                         Qt::NoModifier,
-                                                         {20, 20},
-                                                         {20, 80},
-                                                         {{20, 20}, {20, 20}, {20, 80}, {20, 80}, {20, 20}}},
-                                           RectangleCase{"UpAndLeft",
-                                                         Qt::NoModifier,
-                                                         {50, 50},
-                                                         {20, 30},
-                                                         {{20, 30}, {50, 30}, {50, 50}, {20, 50}, {20, 30}}},
-                                           RectangleCase{"ShiftSquare",
-                                                         Qt::ShiftModifier,
-                                                         {20, 20},
-                                                         {50, 30},
-                                                         {{20, 20}, {50, 20}, {50, 50}, {20, 50}, {20, 20}}},
-                                           RectangleCase{"CtrlIgnored",
-                                                         Qt::ControlModifier,
-                                                         {20, 20},
-                                                         {50, 30},
-                                                         {{20, 20}, {50, 20}, {50, 30}, {20, 30}, {20, 20}}}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(MapWindowTest, FreeCurveKeepsEveryDistinctPoint) {
-  DrawingSettings.DrawMode = FreeCurve;
-  Drag({{10, 10}, {20, 10}, {20, 10}, {30, 15}, {30, 15}}, Qt::ShiftModifier | Qt::ControlModifier);
-  ASSERT_EQ(Doc().Lines.Count(), 1);
-  EXPECT_EQ(Doc().Lines[0]->Points, Points({{10, 10}, {20, 10}, {30, 15}}));
-  EXPECT_EQ(Doc().Lines[0]->DrawMode, FreeCurve);
 }
 
 TEST_F(MapWindowTest, ClickWithoutMovingAddsNothingInAnyMethod) {

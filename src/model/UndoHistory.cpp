@@ -1,0 +1,141 @@
+#include "UndoHistory.h"
+
+#include <cstdint>
+#include <unordered_map>
+
+// A snapshot keeps each list as runs of frozen elements. A run ends after an
+// element whose identity (the address of its frozen copy) hashes to a chosen
+// value, so the ends of runs depend on the elements, not on their positions:
+// an edit changes only the runs that hold the elements it touched, and every
+// other run is shared with the snapshot before.
+
+namespace {
+
+// About one element in this many ends a run.
+constexpr uint64_t RunSpread = 32;
+// Bound: no run is longer than this, whatever the addresses.
+constexpr size_t MaxRun = 256;
+
+bool EndsRun(const void* element) {
+  const uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(element)) * 0x9E3779B97F4A7C15ull;
+  return (h >> 32) % RunSpread == 0;
+}
+
+template <typename T>
+using TRun = std::vector<std::shared_ptr<const T>>;
+
+template <typename T>
+struct TFrozenList {
+  std::vector<std::shared_ptr<const TRun<T>>> Runs;
+  int Count = 0;
+};
+
+// Freezes the live list: every element gets (or keeps) its frozen copy, and
+// runs equal to runs of the earlier snapshots are shared with them.
+template <typename T>
+TFrozenList<T> Freeze(const TObjectList<T>& live, const TFrozenList<T>* earlier1,
+                      const TFrozenList<T>* earlier2) {
+  std::unordered_map<const T*, const std::shared_ptr<const TRun<T>>*> known;
+  for (const TFrozenList<T>* earlier : {earlier1, earlier2})
+    if (earlier)
+      for (const auto& run : earlier->Runs) known.emplace(run->front().get(), &run);
+
+  TFrozenList<T> out;
+  out.Count = live.Count();
+  TRun<T> run;
+  auto endRun = [&] {
+    if (run.empty()) return;
+    const auto it = known.find(run.front().get());
+    if (it != known.end() && **it->second == run)  // the same elements, by identity
+      out.Runs.push_back(*it->second);
+    else
+      out.Runs.push_back(std::make_shared<const TRun<T>>(run.begin(), run.end()));
+    run.clear();
+  };
+  for (int i = 0; i < live.Count(); ++i) {
+    std::shared_ptr<const T> frozen = live.Frozen(i);
+    if (!frozen) {
+      frozen = std::make_shared<const T>(*live[i]);
+      live.SetFrozen(i, frozen);
+    }
+    run.push_back(std::move(frozen));
+    if (EndsRun(run.back().get()) || run.size() >= MaxRun) endRun();
+  }
+  endRun();
+  return out;
+}
+
+// Copies the frozen elements into a live list; each copy keeps its frozen
+// original, so an element that stays unchanged is shared again.
+template <typename T>
+void Thaw(const TFrozenList<T>& frozen, TObjectList<T>& out) {
+  out.Reserve(frozen.Count);
+  for (const auto& run : frozen.Runs)
+    for (const auto& element : *run) {
+      out.AddShared(std::make_shared<T>(*element));
+      out.SetFrozen(out.Count() - 1, element);
+    }
+}
+
+}  // namespace
+
+class TMapSnapshot {
+ public:
+  TFrozenList<TMapLine> Lines;
+  TFrozenList<TMapSymbol> Symbols;
+  TFrozenList<TMapText> Texts;
+  uint64_t Revision = 0;  // of the document it was taken from
+};
+
+TUndoHistory::TUndoHistory() = default;
+TUndoHistory::~TUndoHistory() = default;
+
+void TUndoHistory::Push(std::vector<TSnapshotPtr>& history, const TMapData& live) {
+  const uint64_t revision = live.Revision();
+  if (!history.empty() && history.back()->Revision == revision) {
+    history.push_back(history.back());  // nothing changed since
+    return;
+  }
+  const TMapSnapshot* a = FUndo.empty() ? nullptr : FUndo.back().get();
+  const TMapSnapshot* b = FRedo.empty() ? nullptr : FRedo.back().get();
+  auto snapshot = std::make_shared<TMapSnapshot>();
+  snapshot->Lines = Freeze(live.Lines, a ? &a->Lines : nullptr, b ? &b->Lines : nullptr);
+  snapshot->Symbols = Freeze(live.Symbols, a ? &a->Symbols : nullptr, b ? &b->Symbols : nullptr);
+  snapshot->Texts = Freeze(live.Texts, a ? &a->Texts : nullptr, b ? &b->Texts : nullptr);
+  snapshot->Revision = revision;
+  history.push_back(std::move(snapshot));
+}
+
+void TUndoHistory::SaveUndo(const TMapData& live) {
+  Push(FUndo, live);
+  FRedo.clear();
+  if (FUndo.size() > size_t(MaxUndo)) FUndo.erase(FUndo.begin());
+}
+
+void TUndoHistory::SaveMoveUndo(const TMapData& live) {
+  if (FMoveUndoSaved) return;
+  SaveUndo(live);
+  FMoveUndoSaved = true;
+}
+
+std::unique_ptr<TMapData> TUndoHistory::Restore(std::vector<TSnapshotPtr>& from,
+                                                std::vector<TSnapshotPtr>& to, const TMapData& live) {
+  if (from.empty()) return nullptr;
+  Push(to, live);  // no limit here: the two histories together stay within MaxUndo
+  const TSnapshotPtr snapshot = std::move(from.back());
+  from.pop_back();
+  auto data = std::make_unique<TMapData>();
+  Thaw(snapshot->Lines, data->Lines);
+  Thaw(snapshot->Symbols, data->Symbols);
+  Thaw(snapshot->Texts, data->Texts);
+  return data;
+}
+
+std::unique_ptr<TMapData> TUndoHistory::Undo(const TMapData& live) { return Restore(FUndo, FRedo, live); }
+
+std::unique_ptr<TMapData> TUndoHistory::Redo(const TMapData& live) { return Restore(FRedo, FUndo, live); }
+
+void TUndoHistory::Clear() {
+  FUndo.clear();
+  FRedo.clear();
+}
