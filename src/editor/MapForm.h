@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "editor/MapRenderer.h"
 #include "model/MapModel.h"
@@ -79,6 +80,8 @@ class TFormMap : public QWidget {
   void PaintSurface(QPainter& painter);
   // The layers are kept between paints (tests and benchmarks look at this).
   bool HasLayerCache() const { return !FLayers.Below.isNull(); }
+  // While an element is dragged, what lies under and over it is kept too.
+  bool HasDragCache() const { return FDrag.Parts > 0; }
 
   // Mouse and key handlers (the surface and the window call them).
   void SurfaceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, int x,
@@ -111,6 +114,12 @@ class TFormMap : public QWidget {
   void Repaint();
   // Requests a repaint after only the previews changed.
   void RepaintPreviews();
+  // Requests a repaint after only the dragged element moved.
+  void RepaintMoving(const TMapRenderer::TMoving& moving);
+  bool IsMoving() const { return FMoving.Line || FMoving.Symbol || FMoving.Text; }
+  // Paints from the layers around the dragged element; false when the
+  // picture cannot be cut around it.
+  bool PaintDragged(QPainter& painter, const TMapRenderer& renderer);
   bool PreviewsShown() const;
   void UpdateCurrentShape(TPoint p, Qt::KeyboardModifiers shift);
   // The selecting branch of a press; false when nothing was found.
@@ -145,5 +154,23 @@ class TFormMap : public QWidget {
     const void* SelectedText = nullptr;
   };
   TLayers FLayers;
-  uint64_t FRevision = 1;  // bumped by every repaint request but a preview's
+
+  // What lies under and over an element while it is dragged: the element's
+  // parts are drawn between the layers at every move, and the picture is
+  // put together again only where they were or are.
+  struct TDragLayers {
+    int Parts = 0;
+    std::vector<QImage> Layers;     // Parts + 1; the first opaque, the others on transparent (null: empty)
+    std::vector<QImage> Pieces;     // the element's parts, each on transparent
+    std::vector<QRect> PieceRects;  // where each part was drawn last
+    QImage Frame;                   // the picture shown
+    uint64_t Revision = 0;
+    TMapRenderer::TMoving Moving;
+    const void* SelectedLine = nullptr;
+    const void* SelectedSymbol = nullptr;
+    const void* SelectedText = nullptr;
+  };
+  TDragLayers FDrag;
+  TMapRenderer::TMoving FMoving;  // the element the last move dragged, if any
+  uint64_t FRevision = 1;         // bumped by every repaint request but a preview's
 };

@@ -90,18 +90,24 @@ void TFormMap::SurfaceMouseMove(Qt::KeyboardModifiers shift, Qt::MouseButtons bu
     for (TPoint& q : FSelectedLine->Points) q = ClampedPoint(q.X + dx, q.Y + dy);
     FData->Lines.Touch(FSelectedLine);
     FLast = p;
-    Repaint();
+    TMapRenderer::TMoving moving;
+    moving.Line = FSelectedLine;
+    RepaintMoving(moving);
   } else if (FMovedSymbol) {
     // No button test: the drag lasts until any release.
     SaveMoveUndo();
     FMovedSymbol->Location = CentredCorner(x, y, FMovedSymbol->Width, FMovedSymbol->Height);
     FData->Symbols.Touch(FMovedSymbol);
-    Repaint();
+    TMapRenderer::TMoving moving;
+    moving.Symbol = FMovedSymbol;
+    RepaintMoving(moving);
   } else if (FSelectedText && leftHeld) {
     SaveMoveUndo();
     FSelectedText->Location = ClampedPoint(int64_t(x) - FDragOffset.X, int64_t(y) - FDragOffset.Y);
     FData->Texts.Touch(FSelectedText);
-    Repaint();
+    TMapRenderer::TMoving moving;
+    moving.Text = FSelectedText;
+    RepaintMoving(moving);
   } else if (FDrawing) {
     UpdateCurrentShape(p, shift);
     RepaintPreviews();
@@ -109,6 +115,7 @@ void TFormMap::SurfaceMouseMove(Qt::KeyboardModifiers shift, Qt::MouseButtons bu
 }
 
 void TFormMap::SurfaceMouseUp(Qt::MouseButton, Qt::KeyboardModifiers shift, Qt::MouseButtons, int x, int y) {
+  FMoving = TMapRenderer::TMoving();  // the drag ends; the picture stays as it is
   if (FMovedSymbol) {
     FMovedSymbol = nullptr;
     FHistory.EndMove();
