@@ -11,14 +11,19 @@
 
 namespace {
 
-// About one element in this many ends a run.
-constexpr uint64_t RunSpread = 32;
-// Bound: no run is longer than this, whatever the addresses.
-constexpr size_t MaxRun = 256;
+// About one element in `spread` ends a run: a power of two near the square
+// root of the list's length, which keeps both the runs an edit copies and the
+// list of runs each snapshot holds short. It changes only when the length
+// doubles, so consecutive snapshots cut their lists alike.
+uint64_t RunSpread(int count) {
+  uint64_t spread = 4;
+  while (spread * spread < uint64_t(count)) spread *= 2;
+  return spread;
+}
 
-bool EndsRun(const void* element) {
+bool EndsRun(const void* element, uint64_t spread) {
   const uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(element)) * 0x9E3779B97F4A7C15ull;
-  return (h >> 32) % RunSpread == 0;
+  return (h >> 32) % spread == 0;
 }
 
 template <typename T>
@@ -42,6 +47,9 @@ TFrozenList<T> Freeze(const TObjectList<T>& live, const TFrozenList<T>* earlier1
 
   TFrozenList<T> out;
   out.Count = live.Count();
+  const uint64_t spread = RunSpread(live.Count());
+  // Bound: no run is longer than this, whatever the addresses.
+  const size_t maxRun = size_t(8 * spread);
   TRun<T> run;
   auto endRun = [&] {
     if (run.empty()) return;
@@ -59,9 +67,10 @@ TFrozenList<T> Freeze(const TObjectList<T>& live, const TFrozenList<T>* earlier1
       live.SetFrozen(i, frozen);
     }
     run.push_back(std::move(frozen));
-    if (EndsRun(run.back().get()) || run.size() >= MaxRun) endRun();
+    if (EndsRun(run.back().get(), spread) || run.size() >= maxRun) endRun();
   }
   endRun();
+  out.Runs.shrink_to_fit();
   return out;
 }
 
