@@ -122,12 +122,12 @@ void TFormMap::ApplyTextSettings() {
   };
   if (FSelectedText) {
     SaveUndo();
+    FData->Texts.Changing(FSelectedText);
     apply(*FSelectedText);
-    FData->Texts.Touch(FSelectedText);
   } else if (FSelectedLine && FSelectedLine->LineType == LineTypes::Text) {
     SaveUndo();
+    FData->Lines.Changing(FSelectedLine);
     apply(*FSelectedLine);
-    FData->Lines.Touch(FSelectedLine);
   }
   Repaint();
 }

@@ -38,9 +38,9 @@ void TFormMap::SurfaceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers sh
   if (DrawingSettings.IsFilled) {
     if (TMapLine* shape = FindClosedShapeAt(p)) {
       SaveUndo();
+      FData->Lines.Changing(shape);
       shape->IsFilled = true;
       shape->FillColor = DrawingSettings.FillColor;
-      FData->Lines.Touch(shape);
       Repaint();
     }
     if (!shiftHeld) DrawingSettings.IsFilled = false;
@@ -87,8 +87,8 @@ void TFormMap::SurfaceMouseMove(Qt::KeyboardModifiers shift, Qt::MouseButtons bu
     SaveMoveUndo();
     const int64_t dx = int64_t(x) - FLast.X;
     const int64_t dy = int64_t(y) - FLast.Y;
+    FData->Lines.Changing(FSelectedLine);
     for (TPoint& q : FSelectedLine->Points) q = ClampedPoint(q.X + dx, q.Y + dy);
-    FData->Lines.Touch(FSelectedLine);
     FLast = p;
     TMapRenderer::TMoving moving;
     moving.Line = FSelectedLine;
@@ -96,15 +96,15 @@ void TFormMap::SurfaceMouseMove(Qt::KeyboardModifiers shift, Qt::MouseButtons bu
   } else if (FMovedSymbol) {
     // No button test: the drag lasts until any release.
     SaveMoveUndo();
+    FData->Symbols.Changing(FMovedSymbol);
     FMovedSymbol->Location = CentredCorner(x, y, FMovedSymbol->Width, FMovedSymbol->Height);
-    FData->Symbols.Touch(FMovedSymbol);
     TMapRenderer::TMoving moving;
     moving.Symbol = FMovedSymbol;
     RepaintMoving(moving);
   } else if (FSelectedText && leftHeld) {
     SaveMoveUndo();
+    FData->Texts.Changing(FSelectedText);
     FSelectedText->Location = ClampedPoint(int64_t(x) - FDragOffset.X, int64_t(y) - FDragOffset.Y);
-    FData->Texts.Touch(FSelectedText);
     TMapRenderer::TMoving moving;
     moving.Text = FSelectedText;
     RepaintMoving(moving);

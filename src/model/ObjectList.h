@@ -3,12 +3,15 @@
 // frees the elements. Elements are reached by plain pointers.
 //
 // The list keeps a revision, a value taken from one process-wide counter at
-// every change of its membership and at every Touch, so a list whose revision
-// is the same as before has not changed. Beside each element it can keep a
-// frozen copy of it for undo snapshots (TUndoHistory): the copy is made once
-// and reused by every snapshot until the element is touched. The elements of
-// the list itself are never shared with a snapshot, so they may be edited in
-// place; whoever edits one must Touch it.
+// every change of its membership and at every Changing call, so a list whose
+// revision is the same as before has not changed.
+//
+// Undo snapshots (TUndoHistory) hold the elements through TFrozen handles
+// that the list keeps beside them: a handle stands for the live element as it
+// is until the element changes or leaves the list, and then keeps a copy of
+// it as it was. So a snapshot copies no element, and an element is copied
+// once, when it first changes after a snapshot. Whoever edits an element in
+// place must call Changing before the edit.
 
 #include <algorithm>
 #include <atomic>
@@ -22,6 +25,14 @@ inline uint64_t NextRevision() {
   return ++counter;
 }
 
+// One element as undo snapshots see it.
+template <typename T>
+struct TFrozen {
+  std::shared_ptr<const T> Copy;  // the element as it was, once it changed or left its list
+  const T* Live = nullptr;        // until then the live element itself
+  const T& Value() const { return Copy ? *Copy : *Live; }
+};
+
 template <typename T>
 class TObjectList {
  public:
@@ -31,7 +42,9 @@ class TObjectList {
   TObjectList(const TObjectList&) = delete;
   TObjectList& operator=(const TObjectList&) = delete;
   TObjectList(TObjectList&& o) noexcept { *this = std::move(o); }
+  ~TObjectList() { PreserveAll(); }
   TObjectList& operator=(TObjectList&& o) noexcept {
+    PreserveAll();
     FItems = std::move(o.FItems);
     FFrozen = std::move(o.FFrozen);
     FRevision = o.FRevision;
@@ -84,6 +97,7 @@ class TObjectList {
   }
   // Frees the element at i.
   void Delete(int i) {
+    Preserve(size_t(i));
     FItems.erase(FItems.begin() + i);
     FFrozen.erase(FFrozen.begin() + i);
     Changed();
@@ -101,6 +115,7 @@ class TObjectList {
   }
   // Takes the element at i out of the list without freeing it.
   std::shared_ptr<T> Extract(int i) {
+    Preserve(size_t(i));
     std::shared_ptr<T> item = std::move(FItems[size_t(i)]);
     FItems.erase(FItems.begin() + i);
     FFrozen.erase(FFrozen.begin() + i);
@@ -109,26 +124,41 @@ class TObjectList {
   }
   std::shared_ptr<T> ExtractLast() { return Extract(Count() - 1); }
   void Clear() {
+    PreserveAll();
     FItems.clear();
     FFrozen.clear();
     Changed();
   }
 
-  // Records that item (an element of this list) was edited in place.
-  void Touch(const T* item) {
+  // Call before item (an element of this list) is edited in place: the
+  // snapshots that hold it keep it as it is now.
+  void Changing(const T* item) {
     const int i = IndexOf(item);
-    if (i >= 0) FFrozen[size_t(i)].reset();
+    if (i >= 0) {
+      Preserve(size_t(i));
+      FFrozen[size_t(i)].reset();
+    }
     Changed();
   }
   uint64_t Revision() const { return FRevision; }
 
-  // The frozen copy of the element at i, or null when there is none (the
-  // element was added or touched since).
-  const std::shared_ptr<const T>& Frozen(int i) const { return FFrozen[size_t(i)]; }
-  void SetFrozen(int i, std::shared_ptr<const T> copy) const { FFrozen[size_t(i)] = std::move(copy); }
-  // Drops every frozen copy.
+  // The handle of the element at i for a snapshot, made when there is none.
+  const std::shared_ptr<TFrozen<T>>& Frozen(int i) const {
+    std::shared_ptr<TFrozen<T>>& f = FFrozen[size_t(i)];
+    if (!f) {
+      f = std::make_shared<TFrozen<T>>();
+      f->Live = FItems[size_t(i)].get();
+    }
+    return f;
+  }
+  // Gives the element at i a handle that already holds a copy equal to it.
+  void SetFrozen(int i, std::shared_ptr<TFrozen<T>> frozen) const { FFrozen[size_t(i)] = std::move(frozen); }
+  // Lets go of every handle (the snapshots keep theirs).
   void ForgetFrozen() const {
-    for (auto& f : FFrozen) f.reset();
+    for (size_t i = 0; i < FFrozen.size(); ++i) {
+      Preserve(i);
+      FFrozen[i].reset();
+    }
   }
 
   // Iterates as T*.
@@ -152,8 +182,20 @@ class TObjectList {
  private:
   void Changed() { FRevision = NextRevision(); }
 
+  // Before the element at i changes or leaves the list, a handle that
+  // snapshots hold gets a copy of it.
+  void Preserve(size_t i) const {
+    const std::shared_ptr<TFrozen<T>>& f = FFrozen[i];
+    if (!f || f->Copy || f.use_count() <= 1) return;
+    f->Copy = std::make_shared<const T>(*FItems[i]);
+    f->Live = nullptr;
+  }
+  void PreserveAll() const {
+    for (size_t i = 0; i < FFrozen.size(); ++i) Preserve(i);
+  }
+
   Storage FItems;
   // A cache beside the elements: filling it does not change the list.
-  mutable std::vector<std::shared_ptr<const T>> FFrozen;
+  mutable std::vector<std::shared_ptr<TFrozen<T>>> FFrozen;
   uint64_t FRevision = NextRevision();
 };

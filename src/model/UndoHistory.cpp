@@ -27,7 +27,7 @@ bool EndsRun(const void* element, uint64_t spread) {
 }
 
 template <typename T>
-using TRun = std::vector<std::shared_ptr<const T>>;
+using TRun = std::vector<std::shared_ptr<TFrozen<T>>>;
 
 template <typename T>
 struct TFrozenList {
@@ -35,12 +35,12 @@ struct TFrozenList {
   int Count = 0;
 };
 
-// Freezes the live list: every element gets (or keeps) its frozen copy, and
-// runs equal to runs of the earlier snapshots are shared with them.
+// Freezes the live list: every element gets (or keeps) its handle, and runs
+// equal to runs of the earlier snapshots are shared with them.
 template <typename T>
 TFrozenList<T> Freeze(const TObjectList<T>& live, const TFrozenList<T>* earlier1,
                       const TFrozenList<T>* earlier2) {
-  std::unordered_map<const T*, const std::shared_ptr<const TRun<T>>*> known;
+  std::unordered_map<const TFrozen<T>*, const std::shared_ptr<const TRun<T>>*> known;
   for (const TFrozenList<T>* earlier : {earlier1, earlier2})
     if (earlier)
       for (const auto& run : earlier->Runs) known.emplace(run->front().get(), &run);
@@ -61,12 +61,7 @@ TFrozenList<T> Freeze(const TObjectList<T>& live, const TFrozenList<T>* earlier1
     run.clear();
   };
   for (int i = 0; i < live.Count(); ++i) {
-    std::shared_ptr<const T> frozen = live.Frozen(i);
-    if (!frozen) {
-      frozen = std::make_shared<const T>(*live[i]);
-      live.SetFrozen(i, frozen);
-    }
-    run.push_back(std::move(frozen));
+    run.push_back(live.Frozen(i));
     if (EndsRun(run.back().get(), spread) || run.size() >= maxRun) endRun();
   }
   endRun();
@@ -74,14 +69,14 @@ TFrozenList<T> Freeze(const TObjectList<T>& live, const TFrozenList<T>* earlier1
   return out;
 }
 
-// Copies the frozen elements into a live list; each copy keeps its frozen
-// original, so an element that stays unchanged is shared again.
+// Copies the frozen elements into a live list; each copy keeps the handle it
+// came from, so an element that stays unchanged is shared again.
 template <typename T>
 void Thaw(const TFrozenList<T>& frozen, TObjectList<T>& out) {
   out.Reserve(frozen.Count);
   for (const auto& run : frozen.Runs)
     for (const auto& element : *run) {
-      out.AddShared(std::make_shared<T>(*element));
+      out.AddShared(std::make_shared<T>(element->Value()));
       out.SetFrozen(out.Count() - 1, element);
     }
 }

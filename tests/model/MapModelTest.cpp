@@ -179,17 +179,17 @@ TEST(UndoHistory, SnapshotsKeepTheDocumentAsItWasWhateverTheEdits) {
   };
   edit([](TMapData& d) { d.Lines.Delete(0); });
   edit([](TMapData& d) {
+    d.Lines.Changing(d.Lines[0]);
     d.Lines[0]->Points[0] = TPoint(-7, -7);
-    d.Lines.Touch(d.Lines[0]);
   });
   edit([](TMapData& d) { AddLine(d, 5); });
   edit([](TMapData& d) {
+    d.Texts.Changing(d.Texts[0]);
     d.Texts[0]->Text = QStringLiteral("変更");
-    d.Texts.Touch(d.Texts[0]);
   });
   edit([](TMapData& d) {
+    d.Symbols.Changing(d.Symbols[0]);
     d.Symbols[0]->Location = TPoint(40, 40);
-    d.Symbols.Touch(d.Symbols[0]);
   });
   edit([](TMapData&) {});  // a snapshot of an unchanged document
   edit([](TMapData& d) { d.Lines.Move(d.Lines.Count() - 1, 0); });
@@ -204,6 +204,7 @@ TEST(UndoHistory, SnapshotsKeepTheDocumentAsItWasWhateverTheEdits) {
     EXPECT_TRUE(live->SameAs(*states[size_t(i)])) << "undo to state " << i;
     // Editing the restored document in place leaves the snapshots alone.
     if (live->Lines.Count() > 0) {
+      live->Lines.Changing(live->Lines[0]);
       live->Lines[0]->Points.append(TPoint(1, 1));
       live->Lines[0]->Points.removeLast();
     }
@@ -233,8 +234,8 @@ TEST(UndoHistory, HundredEditsAddLittleBesideTheEditedElements) {
       {"MoveOne",
        [](TMapData& d, int i) {
          TMapLine* l = d.Lines[(i * 37) % d.Lines.Count()];
+         d.Lines.Changing(l);
          for (TPoint& p : l->Points) p.X += 1;
-         d.Lines.Touch(l);
        }},
   };
   for (const EditCase& c : cases) {
