@@ -23,8 +23,8 @@ bool ShowAt(TFormMap& form, int w, int h) {
 }
 
 void RepaintDuringGesture(benchmark::State& state, bool large) {
-  DrawingSettings.LineType = QStringLiteral("道路");
-  DrawingSettings.DrawMode = QStringLiteral("直線");
+  DrawingSettings.LineType = LineTypes::Road;
+  DrawingSettings.DrawMode = DrawModes::Straight;
   TFormMap form;
   // The map covers 816 x 489; the press lands on empty space beyond it.
   const int w = BenchMaps::Width + 150, h = BenchMaps::Height + 100;
@@ -75,7 +75,7 @@ void RepaintDuringDrag(benchmark::State& state, bool large) {
     state.SkipWithError("the surface did not get the size asked for");
   form.LoadMapData(*map);
   TMapLine* line = TFormMapTest::Data(form).Lines[large ? kDraggedLine : 0];
-  if (line->LineType != QStringLiteral("道路")) state.SkipWithError("the dragged line is not a road");
+  if (line->LineType != LineTypes::Road) state.SkipWithError("the dragged line is not a road");
   // Selected as a press on it selects it (on the full map a later line
   // would take the press).
   const TPoint grab = line->Points[0];

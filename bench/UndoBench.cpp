@@ -18,8 +18,8 @@ TMapData* LargeDocument() {
   auto* d = new TMapData;
   for (int i = 0; i < kLines; ++i) {
     auto* l = new TMapLine;
-    l->LineType = QStringLiteral("道路");
-    l->DrawMode = QStringLiteral("自由曲線");
+    l->LineType = LineTypes::Road;
+    l->DrawMode = DrawModes::Freehand;
     for (int j = 0; j < kPointsPerLine; ++j) l->Points.append(TPoint(j * 3, i));
     d->Lines.Add(l);
   }
@@ -91,8 +91,8 @@ TMapData* RowDocument(int lines) {
   auto* d = new TMapData;
   for (int i = 0; i < lines; ++i) {
     auto* l = new TMapLine;
-    l->LineType = QStringLiteral("道路");
-    l->DrawMode = QStringLiteral("自由曲線");
+    l->LineType = LineTypes::Road;
+    l->DrawMode = DrawModes::Freehand;
     for (int j = 0; j < kPointsPerLine; ++j) l->Points.append(TPoint(j * 3, i * kRowGap));
     d->Lines.Add(l);
   }
@@ -112,7 +112,7 @@ void Drag(TFormMap& f, TPoint from, TPoint to) {
 
 void UndoMemory(benchmark::State& state, TUndoEdit edit, int lines) {
   const QString oldMode = DrawingSettings.DrawMode;
-  DrawingSettings.DrawMode = QStringLiteral("直線");
+  DrawingSettings.DrawMode = DrawModes::Straight;
   for (auto _ : state) {
     TFormMap form;  // its symbol sheet is not part of the document
     const size_t empty = HeapInUse();

@@ -145,9 +145,9 @@ TEST_P(FindLineAtTest, Thresholds) {
   EXPECT_EQ(FindLineAt(d, c.p) != nullptr, c.hit);
 }
 
-const QString Solid = QStringLiteral("実線");
-const QString Road = QStringLiteral("道路");
-const QString TextLine = QStringLiteral("文字");
+const QString Solid = LineTypes::Plain;
+const QString Road = LineTypes::Road;
+const QString TextLine = LineTypes::Text;
 
 INSTANTIATE_TEST_SUITE_P(
     Boundaries, FindLineAtTest,
@@ -192,11 +192,11 @@ TEST(FindLineAt, LastAddedWinsAndEmptyLinesAreSkipped) {
 TEST(FindClosedShapeAt, OnlyClosedModesWithThreePointsOrMore) {
   TMapData d;
   const std::initializer_list<TPoint> square = {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
-  AddShape(d, QStringLiteral("直線"), square);
-  AddShape(d, QStringLiteral("矩形"), {{0, 0}, {100, 100}});
+  AddShape(d, DrawModes::Straight, square);
+  AddShape(d, DrawModes::Rectangle, {{0, 0}, {100, 100}});
   EXPECT_EQ(FindClosedShapeAt(d, {50, 50}), nullptr);
 
-  for (const QString& mode : {QStringLiteral("矩形"), QStringLiteral("円"), QStringLiteral("自由曲線")}) {
+  for (const QString& mode : {DrawModes::Rectangle, DrawModes::Circle, DrawModes::Freehand}) {
     SCOPED_TRACE(mode.toStdString());
     TMapLine* l = AddShape(d, mode, square);
     l->IsFilled = true;  // a filled shape is found again
@@ -210,7 +210,7 @@ TEST(FindClosedShapeAt, OnlyClosedModesWithThreePointsOrMore) {
 TEST(FindClosedShapeAt, FreeCurveEndsAtMostFiftyApart) {
   TMapData d;
   // An open U whose ends are joined for the test: (0,0) down, across, up to (50,0).
-  TMapLine* closed = AddShape(d, QStringLiteral("自由曲線"), {{0, 0}, {0, 100}, {50, 100}, {50, 0}});
+  TMapLine* closed = AddShape(d, DrawModes::Freehand, {{0, 0}, {0, 100}, {50, 100}, {50, 0}});
   EXPECT_EQ(FindClosedShapeAt(d, {25, 50}), closed);
   EXPECT_EQ(FindClosedShapeAt(d, {25, -5}), nullptr);
   closed->Points.last() = TPoint(51, 0);
@@ -221,14 +221,13 @@ TEST(FindClosedShapeAt, FreeCurveEndsAtMostFiftyApart) {
 
 TEST(FindClosedShapeAt, NestedShapesGiveTheLastAddedContainingThePoint) {
   TMapData d;
-  TMapLine* outer = AddShape(d, QStringLiteral("矩形"), {{0, 0}, {200, 0}, {200, 200}, {0, 200}, {0, 0}});
-  TMapLine* inner =
-      AddShape(d, QStringLiteral("矩形"), {{50, 50}, {150, 50}, {150, 150}, {50, 150}, {50, 50}});
+  TMapLine* outer = AddShape(d, DrawModes::Rectangle, {{0, 0}, {200, 0}, {200, 200}, {0, 200}, {0, 0}});
+  TMapLine* inner = AddShape(d, DrawModes::Rectangle, {{50, 50}, {150, 50}, {150, 150}, {50, 150}, {50, 50}});
   EXPECT_EQ(FindClosedShapeAt(d, {100, 100}), inner);
   EXPECT_EQ(FindClosedShapeAt(d, {20, 20}), outer);
   // Added in the other order, the outer one covers the inner.
   d.Lines.Remove(outer);
-  outer = AddShape(d, QStringLiteral("矩形"), {{0, 0}, {200, 0}, {200, 200}, {0, 200}, {0, 0}});
+  outer = AddShape(d, DrawModes::Rectangle, {{0, 0}, {200, 0}, {200, 200}, {0, 200}, {0, 0}});
   EXPECT_EQ(FindClosedShapeAt(d, {100, 100}), outer);
   EXPECT_NE(FindClosedShapeAt(d, {100, 100}), inner);
 }
@@ -237,7 +236,7 @@ TEST(FindClosedShapeAt, RayTestDoesNotOverflowOnFarCorners) {
   TMapData d;
   // A diamond spanning the whole coordinate range: the products of its edges
   // do not fit 32 bits (a wrapped product counts a false crossing at the origin).
-  TMapLine* diamond = AddShape(d, QStringLiteral("矩形"), {{0, Min32}, {Max32, 0}, {0, Max32}, {Min32, 0}});
+  TMapLine* diamond = AddShape(d, DrawModes::Rectangle, {{0, Min32}, {Max32, 0}, {0, Max32}, {Min32, 0}});
   EXPECT_EQ(FindClosedShapeAt(d, {0, 0}), diamond);
   EXPECT_EQ(FindClosedShapeAt(d, {-1000, 1000}), diamond);
   EXPECT_EQ(FindClosedShapeAt(d, {Max32 / 2 + 10, Max32 / 2 + 10}), nullptr);

@@ -15,15 +15,14 @@ class LayerCacheTest : public MapWindowTest {
     MapWindowTest::SetUp();
     Form.resize(400, 300);
     TMapData doc;
-    TMapLine* filled =
-        MakeLine(QStringLiteral("実線"), {{20, 20}, {120, 20}, {120, 120}, {20, 120}, {20, 20}}, 3);
+    TMapLine* filled = MakeLine(LineTypes::Plain, {{20, 20}, {120, 20}, {120, 120}, {20, 120}, {20, 20}}, 3);
     filled->IsFilled = true;
     filled->FillColor = 0x00FFFF;
     doc.Lines.Add(filled);
-    doc.Lines.Add(MakeLine(QStringLiteral("道路"), {{0, 150}, {400, 160}}));
-    doc.Lines.Add(MakeLine(QStringLiteral("国鉄線"), {{30, 250}, {370, 200}}));
-    doc.Lines.Add(MakeLine(QStringLiteral("駅"), {{200, 40}, {300, 60}}));
-    TMapLine* textLine = MakeLine(QStringLiteral("文字"), {{150, 100}, {380, 110}});
+    doc.Lines.Add(MakeLine(LineTypes::Road, {{0, 150}, {400, 160}}));
+    doc.Lines.Add(MakeLine(LineTypes::NationalRailway, {{30, 250}, {370, 200}}));
+    doc.Lines.Add(MakeLine(LineTypes::Station, {{200, 40}, {300, 60}}));
+    TMapLine* textLine = MakeLine(LineTypes::Text, {{150, 100}, {380, 110}});
     textLine->Text = QStringLiteral("中央通り");
     doc.Lines.Add(textLine);
     auto* symbol = new TMapSymbol;
@@ -37,7 +36,7 @@ class LayerCacheTest : public MapWindowTest {
     doc.Texts.Add(text);
     Form.LoadMapData(doc);
     TFormMapTest::SelectedText(Form) = TFormMapTest::Data(Form).Texts[0];
-    DrawingSettings.LineType = QStringLiteral("道路");
+    DrawingSettings.LineType = LineTypes::Road;
     DrawingSettings.LineWidth = 10.0f;
   }
 

@@ -66,8 +66,8 @@ TEST_F(MapFormWithSheet, UndoThenRedoRestoresEveryFieldAndRecutsPictures) {
   ASSERT_FALSE(f.Palette().Empty());
 
   A::SaveUndo(f);
-  TMapLine* l = A::Data(f).Lines.Add(MakeLine(QStringLiteral("文字"), {{1, 2}, {30, 40}}, 7.5f));
-  l->DrawMode = QStringLiteral("矩形");
+  TMapLine* l = A::Data(f).Lines.Add(MakeLine(LineTypes::Text, {{1, 2}, {30, 40}}, 7.5f));
+  l->DrawMode = DrawModes::Rectangle;
   l->Text = QStringLiteral("北口");
   l->FontName = QStringLiteral("Yu Gothic UI");
   l->IsVertical = true;
@@ -97,8 +97,8 @@ TEST_F(MapFormWithSheet, UndoThenRedoRestoresEveryFieldAndRecutsPictures) {
   ASSERT_EQ(d.Lines.Count(), 1);
   const TMapLine& r = *d.Lines[0];
   EXPECT_EQ(r.Points, (QList<TPoint>{{1, 2}, {30, 40}}));
-  EXPECT_EQ(r.LineType, QStringLiteral("文字"));
-  EXPECT_EQ(r.DrawMode, QStringLiteral("矩形"));
+  EXPECT_EQ(r.LineType, LineTypes::Text);
+  EXPECT_EQ(r.DrawMode, DrawModes::Rectangle);
   EXPECT_EQ(r.Text, QStringLiteral("北口"));
   EXPECT_EQ(r.FontName, QStringLiteral("Yu Gothic UI"));
   EXPECT_TRUE(r.IsVertical);
@@ -139,7 +139,7 @@ TEST_F(MapFormWithSheet, SymbolsWithoutACellKeepTheirPicture) {
 TEST(MapForm, LoadAndGetLeaveTheOtherDocumentAlone) {
   TFormMap f;
   auto doc = std::make_unique<TMapData>();
-  doc->Lines.Add(MakeLine(QStringLiteral("川"), {{0, 0}, {5, 5}}));
+  doc->Lines.Add(MakeLine(LineTypes::River, {{0, 0}, {5, 5}}));
   f.LoadMapData(*doc);
   EXPECT_EQ(f.UndoCount(), 0);  // loading records no snapshot
   doc->Lines[0]->Points.append(TPoint(9, 9));
@@ -162,8 +162,8 @@ TEST(MapForm, ApplyTextSettingsRestylesOnlyTextsAndTextLines) {
   DrawingSettings.TextColor = 0x0000FF;
   DrawingSettings.IsVertical = true;
   TFormMap f;
-  TMapLine* road = A::Data(f).Lines.Add(MakeLine(QStringLiteral("道路"), {{0, 0}, {9, 9}}));
-  TMapLine* textLine = A::Data(f).Lines.Add(MakeLine(QStringLiteral("文字"), {{0, 0}, {9, 9}}));
+  TMapLine* road = A::Data(f).Lines.Add(MakeLine(LineTypes::Road, {{0, 0}, {9, 9}}));
+  TMapLine* textLine = A::Data(f).Lines.Add(MakeLine(LineTypes::Text, {{0, 0}, {9, 9}}));
   TMapText* text = A::Data(f).Texts.Add(new TMapText);
 
   A::SelectedLine(f) = road;

@@ -19,7 +19,7 @@ const QString& Rectangle = DrawModes::Rectangle;
 using Points = QList<TPoint>;
 
 TMapLine* AddRectangle(TMapData& d, int l, int t, int r, int b) {
-  TMapLine* line = MakeLine(QStringLiteral("実線"), {{l, t}, {r, t}, {r, b}, {l, b}, {l, t}}, 1.0f);
+  TMapLine* line = MakeLine(LineTypes::Plain, {{l, t}, {r, t}, {r, b}, {l, b}, {l, t}}, 1.0f);
   line->DrawMode = Rectangle;
   return d.Lines.Add(line);
 }
@@ -217,7 +217,7 @@ TEST_F(MapWindowTest, ModifiersAtTheReleaseDecideTheLastPoint) {
 
 TEST_F(MapWindowTest, NewLineTakesTheDrawingSettings) {
   DrawingSettings.DrawMode = Straight;
-  DrawingSettings.LineType = QStringLiteral("文字");
+  DrawingSettings.LineType = LineTypes::Text;
   DrawingSettings.LineWidth = 15.0f;
   DrawingSettings.LineColor = 0x123456;
   DrawingSettings.FillColor = 0x00FF00;
@@ -230,7 +230,7 @@ TEST_F(MapWindowTest, NewLineTakesTheDrawingSettings) {
   Drag({{10, 10}, {60, 10}});
   ASSERT_EQ(Doc().Lines.Count(), 1);
   const TMapLine& l = *Doc().Lines[0];
-  EXPECT_EQ(l.LineType, QStringLiteral("文字"));
+  EXPECT_EQ(l.LineType, LineTypes::Text);
   EXPECT_EQ(l.DrawMode, Straight);
   EXPECT_EQ(l.LineWidth, 15.0f);
   EXPECT_EQ(l.LineColor, 0x123456u);
@@ -382,7 +382,7 @@ TEST_F(MapWindowTest, FillArmedOutsideEveryShapeChangesNothing) {
 // --- dragging ---
 
 TEST_F(MapWindowTest, DraggingALineMovesEveryPointWithOneUndo) {
-  TMapLine* l = Doc().Lines.Add(MakeLine(QStringLiteral("道路"), {{50, 50}, {150, 50}, {150, 120}}));
+  TMapLine* l = Doc().Lines.Add(MakeLine(LineTypes::Road, {{50, 50}, {150, 50}, {150, 120}}));
   Drag({{100, 50}, {101, 49}, {103, 48}, {105, 47}});
   EXPECT_EQ(l->Points, Points({{55, 47}, {155, 47}, {155, 117}}));
   EXPECT_EQ(Form.UndoCount(), 1);
@@ -452,7 +452,7 @@ TEST_F(MapWindowTest, DeleteOrUndoDuringASymbolDragEndsIt) {
 }
 
 TEST_F(MapWindowTest, DraggingAtTheEdgeOfTheCoordinateRangeStopsThere) {
-  TMapLine* l = Doc().Lines.Add(MakeLine(QStringLiteral("実線"), {{100, 100}, {Max32, Min32}}));
+  TMapLine* l = Doc().Lines.Add(MakeLine(LineTypes::Plain, {{100, 100}, {Max32, Min32}}));
   Drag({{100, 100}, {110, 90}});
   EXPECT_EQ(l->Points, Points({{110, 90}, {Max32, Min32}}));
 
@@ -475,7 +475,7 @@ TEST_F(MapWindowTest, DraggingAtTheEdgeOfTheCoordinateRangeStopsThere) {
 TEST_F(MapWindowTest, DeleteRemovesTheSelectionAndUndoRedoFollow) {
   AddSymbol(Doc(), {100, 100});
   AddText(Doc(), {300, 300});
-  Doc().Lines.Add(MakeLine(QStringLiteral("川"), {{10, 400}, {400, 400}}));
+  Doc().Lines.Add(MakeLine(LineTypes::River, {{10, 400}, {400, 400}}));
 
   EXPECT_TRUE(Key(Qt::Key_Delete));  // nothing selected
   EXPECT_EQ(Form.UndoCount(), 0);
@@ -536,7 +536,7 @@ TEST_F(MapWindowTest, HeldKeysRepeatAndOtherKeysPassOn) {
 
 TEST_F(MapWindowTest, RepaintsFollowTheEdits) {
   AddText(Doc(), {300, 300});
-  Doc().Lines.Add(MakeLine(QStringLiteral("実線"), {{10, 400}, {400, 400}}));
+  Doc().Lines.Add(MakeLine(LineTypes::Plain, {{10, 400}, {400, 400}}));
   AddSymbol(Doc(), {100, 100});
   StartCountingPaints();
 
@@ -569,7 +569,7 @@ TEST_F(MapWindowTest, RepaintsFollowTheEdits) {
 TEST_F(MapWindowTest, GesturesArriveThroughTheWindowSystem) {
   QWindow* window = Form.windowHandle();
   ASSERT_NE(window, nullptr);
-  TMapLine* l = Doc().Lines.Add(MakeLine(QStringLiteral("道路"), {{50, 50}, {150, 50}}));
+  TMapLine* l = Doc().Lines.Add(MakeLine(LineTypes::Road, {{50, 50}, {150, 50}}));
 
   // Moves carry the held button only as the application tracks it.
   QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));
