@@ -88,7 +88,7 @@ class TMapData {
   // Changes whenever an element is added, removed or touched (see
   // TObjectList): the same revision means the same document.
   uint64_t Revision() const { return std::max({Lines.Revision(), Symbols.Revision(), Texts.Revision()}); }
-  // Drops the frozen copies kept beside the elements for undo snapshots.
+  // Lets go of the handles kept beside the elements for undo snapshots.
   void ForgetSnapshots() const {
     Lines.ForgetFrozen();
     Symbols.ForgetFrozen();

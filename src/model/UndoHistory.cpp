@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <unordered_map>
 
-// A snapshot keeps each list as runs of frozen elements. A run ends after an
-// element whose identity (the address of its frozen copy) hashes to a chosen
-// value, so the ends of runs depend on the elements, not on their positions:
-// an edit changes only the runs that hold the elements it touched, and every
-// other run is shared with the snapshot before.
+// A snapshot keeps each list as runs of element handles (TFrozen). A run
+// ends after an element whose identity (the address of its handle) hashes
+// to a chosen value, so the ends of runs depend on the elements, not on
+// their positions: an edit changes only the runs that hold the elements it
+// touched, and every other run is shared with the snapshot before.
 
 namespace {
 
@@ -49,7 +49,7 @@ TFrozenList<T> Freeze(const TObjectList<T>& live, const TFrozenList<T>* earlier1
   out.Count = live.Count();
   const uint64_t spread = RunSpread(live.Count());
   // Bound: no run is longer than this, whatever the addresses.
-  const size_t maxRun = size_t(8 * spread);
+  const size_t maxRun = size_t(2 * spread);
   TRun<T> run;
   auto endRun = [&] {
     if (run.empty()) return;
