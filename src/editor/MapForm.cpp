@@ -72,9 +72,10 @@ TMapData* TFormMap::GetMapData() const { return FData->Clone(); }
 
 void TFormMap::LoadMapData(const TMapData& data) { LoadDocument(std::unique_ptr<TMapData>(data.Clone())); }
 
-// Symbol pictures are cut again from the sheet in place, without a touch:
-// a snapshot's symbol whose picture was cut from the same sheet gets the
-// same picture whenever it is loaded again.
+// Symbol pictures are cut again from the sheet in place without Changing: no
+// snapshot holds these elements themselves (the elements of a loaded snapshot
+// keep its handles, which hold other copies), and a snapshot's symbol gets
+// the same picture again whenever it is loaded.
 void TFormMap::LoadDocument(std::unique_ptr<TMapData> data) {
   FData = std::move(data);
   for (TMapSymbol* s : FData->Symbols) RestoreSymbolImage(*s);
