@@ -51,6 +51,7 @@ bool IsOtherLine(const TMapLine& l) { return !IsRoad(l) && !IsStation(l) && !IsT
 // black line 2 pixels wider than the road (3 at least) and a white line as
 // wide as the road. Drawn apart, the casings of all roads can lie under a
 // moving road and their cores over it.
+// Bound: roads wider than this (or of no finite width) make the drag repaint the whole map.
 bool OrdinaryWidth(const TMapLine& l) { return std::isfinite(l.LineWidth) && std::fabs(l.LineWidth) <= 1e6f; }
 
 TMapLine Casing(const TMapLine& road) {
