@@ -1,22 +1,34 @@
-// A mouse move during a straight-line gesture repaints the map window: on a
-// map of 10,000 lines against the same on an empty map.
+// Repaints of the map window while the mouse moves: during a straight-line
+// gesture, and while a selected line is dragged, each on the benchmarks' map
+// against the same on a map without the rest.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
 #include "BenchMaps.h"
-#include "editor/MapForm.h"
+#include "MapFormAccess.h"
 #include "model/MapSettings.h"
 
 namespace {
 
+// Shows the window with a surface of w x h pixels; false when the surface
+// did not get that size.
+bool ShowAt(TFormMap& form, int w, int h) {
+  form.resize(w, h);
+  form.show();
+  QApplication::processEvents();
+  return form.Surface()->width() == w && form.Surface()->height() == h;
+}
+
 void RepaintDuringGesture(benchmark::State& state, bool large) {
-  DrawingSettings.LineType = QStringLiteral("道路");
-  DrawingSettings.DrawMode = QStringLiteral("直線");
+  DrawingSettings.LineType = LineTypes::Road;
+  DrawingSettings.DrawMode = DrawModes::Straight;
   TFormMap form;
   // The map covers 816 x 489; the press lands on empty space beyond it.
-  form.resize(BenchMaps::Width + 150, BenchMaps::Height + 100);
+  const int w = BenchMaps::Width + 150, h = BenchMaps::Height + 100;
+  if (!ShowAt(form, w, h)) state.SkipWithError("the surface did not get the size asked for");
   if (large) form.LoadMapData(*BenchMaps::MakeMap());
   form.SurfaceMouseDown(Qt::LeftButton, Qt::NoModifier, Qt::LeftButton, BenchMaps::Width + 120,
                         BenchMaps::Height + 80);
@@ -37,6 +49,8 @@ void RepaintDuringGesture(benchmark::State& state, bool large) {
     QPainter painter(&target);
     form.PaintSurface(painter);
   }
+  state.counters["pixels"] = double(target.width()) * target.height();
+  form.SurfaceMouseUp(Qt::LeftButton, Qt::NoModifier, Qt::NoButton, 100, 50);
   DrawingSettings = TDrawingSettings();
 }
 
@@ -44,5 +58,56 @@ void BM_GestureRepaint_Map10000(benchmark::State& state) { RepaintDuringGesture(
 void BM_GestureRepaint_Empty(benchmark::State& state) { RepaintDuringGesture(state, false); }
 BENCHMARK(BM_GestureRepaint_Map10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GestureRepaint_Empty)->Unit(benchmark::kMicrosecond);
+
+// The line dragged: a road in the middle of the benchmarks' map.
+constexpr int kDraggedLine = 5005;
+
+// One mouse move of a line drag and the repaint it asks for.
+void RepaintDuringDrag(benchmark::State& state, bool large) {
+  std::unique_ptr<TMapData> map = BenchMaps::MakeMap();
+  if (!large) {
+    auto only = std::make_unique<TMapData>();
+    only->Lines.Add(map->Lines[kDraggedLine]->Clone());
+    map = std::move(only);
+  }
+  TFormMap form;
+  if (!ShowAt(form, BenchMaps::Width, BenchMaps::Height))
+    state.SkipWithError("the surface did not get the size asked for");
+  form.LoadMapData(*map);
+  TMapLine* line = TFormMapTest::Data(form).Lines[large ? kDraggedLine : 0];
+  if (line->LineType != LineTypes::Road) state.SkipWithError("the dragged line is not a road");
+  // Selected as a press on it selects it (on the full map a later line
+  // would take the press).
+  const TPoint grab = line->Points[0];
+  TFormMapTest::SelectedLine(form) = line;
+  TFormMapTest::Last(form) = grab;
+  QImage target(form.Surface()->size(), QImage::Format_RGB32);
+  // The first move starts the drag; the moves after it are measured.
+  form.SurfaceMouseMove(Qt::NoModifier, Qt::LeftButton, grab.X + 1, grab.Y);
+  {
+    QPainter painter(&target);
+    form.PaintSurface(painter);
+  }
+  int i = 0;
+  for (auto _ : state) {
+    ++i;
+    // Back and forth by a few pixels, as a hand moves.
+    form.SurfaceMouseMove(Qt::NoModifier, Qt::LeftButton, grab.X + 1 + (i % 8), grab.Y + (i % 5));
+    QPainter painter(&target);
+    form.PaintSurface(painter);
+  }
+  form.SurfaceMouseUp(Qt::LeftButton, Qt::NoModifier, Qt::NoButton, grab.X, grab.Y);
+}
+
+struct TDragRegistration {
+  TDragRegistration() {
+    benchmark::RegisterBenchmark("BM_DragRepaint/Map10000", [](benchmark::State& s) {
+      RepaintDuringDrag(s, true);
+    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_DragRepaint/OneLine", [](benchmark::State& s) {
+      RepaintDuringDrag(s, false);
+    })->Unit(benchmark::kMicrosecond);
+  }
+} dragRegistration;
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "MapFormAccess.h"
 #include "model/MapModel.h"
+#include "model/MapSettings.h"
 
 namespace {
 constexpr int kLines = 1000;
@@ -17,8 +18,8 @@ TMapData* LargeDocument() {
   auto* d = new TMapData;
   for (int i = 0; i < kLines; ++i) {
     auto* l = new TMapLine;
-    l->LineType = QStringLiteral("道路");
-    l->DrawMode = QStringLiteral("自由曲線");
+    l->LineType = LineTypes::Road;
+    l->DrawMode = DrawModes::Freehand;
     for (int j = 0; j < kPointsPerLine; ++j) l->Points.append(TPoint(j * 3, i));
     d->Lines.Add(l);
   }
@@ -77,3 +78,91 @@ static void BM_SaveUndoAfterEdit(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SaveUndoAfterEdit)->Unit(benchmark::kMicrosecond);
+
+// Memory that 100 undo snapshots hold, each taken by a different edit made
+// through the map window's own handlers, as a percentage of the document.
+namespace {
+enum class TUndoEdit { DeleteFirst, MoveOne, AddOne };
+
+constexpr int kRowGap = 20;  // lines lie this far apart, so a press finds one line only
+
+// Straight horizontal lines of 100 points, one row each.
+TMapData* RowDocument(int lines) {
+  auto* d = new TMapData;
+  for (int i = 0; i < lines; ++i) {
+    auto* l = new TMapLine;
+    l->LineType = LineTypes::Road;
+    l->DrawMode = DrawModes::Freehand;
+    for (int j = 0; j < kPointsPerLine; ++j) l->Points.append(TPoint(j * 3, i * kRowGap));
+    d->Lines.Add(l);
+  }
+  return d;
+}
+
+void Click(TFormMap& f, int x, int y) {
+  f.SurfaceMouseDown(Qt::LeftButton, Qt::NoModifier, Qt::LeftButton, x, y);
+  f.SurfaceMouseUp(Qt::LeftButton, Qt::NoModifier, Qt::NoButton, x, y);
+}
+
+void Drag(TFormMap& f, TPoint from, TPoint to) {
+  f.SurfaceMouseDown(Qt::LeftButton, Qt::NoModifier, Qt::LeftButton, from.X, from.Y);
+  f.SurfaceMouseMove(Qt::NoModifier, Qt::LeftButton, to.X, to.Y);
+  f.SurfaceMouseUp(Qt::LeftButton, Qt::NoModifier, Qt::NoButton, to.X, to.Y);
+}
+
+void UndoMemory(benchmark::State& state, TUndoEdit edit, int lines) {
+  const QString oldMode = DrawingSettings.DrawMode;
+  DrawingSettings.DrawMode = DrawModes::Straight;
+  for (auto _ : state) {
+    TFormMap form;  // its symbol sheet is not part of the document
+    const size_t empty = HeapInUse();
+    {
+      std::unique_ptr<TMapData> own(RowDocument(lines));
+      form.LoadMapData(*own);  // the window's copy is the only owner of the points
+    }
+    const size_t before = HeapInUse();
+    for (int i = 0; i < 100; ++i) {
+      const TMapData& d = form.Data();
+      switch (edit) {
+        case TUndoEdit::DeleteFirst:
+          Click(form, 150, d.Lines[0]->Points[0].Y);
+          form.FormKeyDown(Qt::Key_Delete, Qt::NoModifier);
+          break;
+        case TUndoEdit::MoveOne: {
+          const int k = (i * 37) % lines;
+          const int y = d.Lines[k]->Points[0].Y;
+          Drag(form, TPoint(150, y), TPoint(152, y + 1));
+          break;
+        }
+        case TUndoEdit::AddOne:
+          Drag(form, TPoint(0, -1000 - 30 * i), TPoint(200, -1000 - 30 * i));
+          break;
+      }
+    }
+    if (form.UndoCount() != 100) state.SkipWithError("an edit took no snapshot");
+    const size_t after = HeapInUse();
+    TFormMapTest::ClearHistory(form);
+    const size_t cleared = HeapInUse();
+    state.counters["document_bytes"] = double(before - empty);
+    state.counters["added_bytes"] = double(after) - double(cleared);
+    state.counters["added_pct"] = 100.0 * (double(after) - double(cleared)) / double(before - empty);
+  }
+  DrawingSettings.DrawMode = oldMode;
+}
+
+struct TUndoMemoryRegistration {
+  TUndoMemoryRegistration() {
+    const std::pair<const char*, TUndoEdit> edits[] = {{"DeleteFirst", TUndoEdit::DeleteFirst},
+                                                       {"MoveOne", TUndoEdit::MoveOne},
+                                                       {"AddOne", TUndoEdit::AddOne}};
+    for (const auto& [name, edit] : edits)
+      for (int lines : {1000, 10000}) {
+        const std::string full = std::string("BM_UndoMemory/") + name + "/" + std::to_string(lines);
+        benchmark::RegisterBenchmark(
+            full.c_str(), [edit = edit, lines](benchmark::State& s) { UndoMemory(s, edit, lines); })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+      }
+  }
+} undoMemoryRegistration;
+}  // namespace

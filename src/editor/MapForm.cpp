@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
+#include <cstring>
 
 #include "model/MapRecovery.h"
 #include "model/MapSettings.h"
@@ -69,8 +71,14 @@ TFormMap::~TFormMap() = default;
 
 TMapData* TFormMap::GetMapData() const { return FData->Clone(); }
 
-void TFormMap::LoadMapData(const TMapData& data) {
-  FData.reset(data.Clone());
+void TFormMap::LoadMapData(const TMapData& data) { LoadDocument(std::unique_ptr<TMapData>(data.Clone())); }
+
+// Symbol pictures are cut again from the sheet in place without Changing: no
+// snapshot holds these elements themselves (the elements of a loaded snapshot
+// keep its handles, which hold other copies), and a snapshot's symbol gets
+// the same picture again whenever it is loaded.
+void TFormMap::LoadDocument(std::unique_ptr<TMapData> data) {
+  FData = std::move(data);
   for (TMapSymbol* s : FData->Symbols) RestoreSymbolImage(*s);
   FSelectedLine = nullptr;
   FSelectedText = nullptr;
@@ -98,44 +106,28 @@ void TFormMap::UpdateSymbol(const TBitmap* image, int symbolNumber) {
   Repaint();
 }
 
-// Appends the current document to a history. Snapshots are never changed,
-// so a document equal to the latest snapshot shares it, and elements equal to
-// the latest snapshot's share theirs.
-void TFormMap::PushSnapshot(TObjectList<TMapData>& history) {
-  const TMapData* last = history.Last();
-  if (last && FData->SameAs(*last))
-    history.AddShared(history.Shared(history.Count() - 1));
-  else
-    history.Add(FData->Snapshot(last));
-}
-
 void TFormMap::SaveUndo() {
   FModified = true;  // every edit pushes its snapshot first
-  PushSnapshot(FUndo);
-  FRedo.Clear();
-  if (FUndo.Count() > MaxUndo) FUndo.Delete(0);
+  FHistory.SaveUndo(*FData);
 }
 
 void TFormMap::SaveMoveUndo() {
-  if (FMoveUndoSaved) return;
-  SaveUndo();
-  FMoveUndoSaved = true;
+  FModified = true;  // every edit pushes its snapshot first
+  FHistory.SaveMoveUndo(*FData);
 }
 
 void TFormMap::Undo() {
-  if (FUndo.Empty()) return;
-  PushSnapshot(FRedo);
-  std::shared_ptr<TMapData> snapshot = FUndo.ExtractLast();
-  LoadMapData(*snapshot);
-  FModified = true;
+  if (std::unique_ptr<TMapData> data = FHistory.Undo(*FData)) {
+    LoadDocument(std::move(data));
+    FModified = true;
+  }
 }
 
 void TFormMap::Redo() {
-  if (FRedo.Empty()) return;
-  PushSnapshot(FUndo);
-  std::shared_ptr<TMapData> snapshot = FRedo.ExtractLast();
-  LoadMapData(*snapshot);
-  FModified = true;
+  if (std::unique_ptr<TMapData> data = FHistory.Redo(*FData)) {
+    LoadDocument(std::move(data));
+    FModified = true;
+  }
 }
 
 void TFormMap::ApplyTextSettings() {
@@ -148,9 +140,11 @@ void TFormMap::ApplyTextSettings() {
   };
   if (FSelectedText) {
     SaveUndo();
+    FData->Texts.Changing(FSelectedText);
     apply(*FSelectedText);
   } else if (FSelectedLine && FSelectedLine->LineType == LineTypes::Text) {
     SaveUndo();
+    FData->Lines.Changing(FSelectedLine);
     apply(*FSelectedLine);
   }
   Repaint();
@@ -183,11 +177,15 @@ bool TFormMap::PreviewsShown() const {
 void TFormMap::PaintSurface(QPainter& painter) {
   const TMapRenderer renderer = MakeRenderer();
   if (!PreviewsShown()) {
-    FLayers = TLayers();  // nothing moves over the map: paint it whole
+    FLayers = TLayers();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (IsMoving() && ratio == 1.0 && PaintDragged(painter, renderer)) return;
+    FDrag = TDragLayers();  // nothing moves over the map: paint it whole
     TCanvas canvas(&painter);
     renderer.RenderTo(canvas);
     return;
   }
+  FDrag = TDragLayers();
   // The layers have the device's own pixels (a scaled display has more than
   // the surface's logical size), so pasting them changes nothing.
   const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
@@ -223,12 +221,126 @@ void TFormMap::PaintSurface(QPainter& painter) {
   painter.drawImage(0, 0, FLayers.Above);
 }
 
+namespace {
+
+// The smallest rectangle holding every pixel drawn on a transparent image
+// (drawn pixels are opaque, so any bit set counts); null when none is.
+QRect DrawnBounds(const QImage& image) {
+  const int w = image.width(), h = image.height();
+  auto row = [&](int y) { return reinterpret_cast<const uint32_t*>(image.constScanLine(y)); };
+  const std::vector<uint32_t> blank(size_t(std::max(w, 0)), 0u);
+  auto rowDrawn = [&](int y) { return std::memcmp(row(y), blank.data(), size_t(w) * sizeof(uint32_t)) != 0; };
+  int top = 0;
+  while (top < h && !rowDrawn(top)) ++top;
+  if (top == h) return QRect();
+  int bottom = h - 1;
+  while (!rowDrawn(bottom)) --bottom;
+  int left = w, right = -1;
+  for (int y = top; y <= bottom; ++y) {
+    const uint32_t* r = row(y);
+    for (int x = 0; x < left; ++x)
+      if (r[x]) {
+        left = x;
+        break;
+      }
+    for (int x = w - 1; x > right; --x)
+      if (r[x]) {
+        right = x;
+        break;
+      }
+  }
+  return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// Makes r of a transparent image transparent again.
+void ClearRect(QImage& image, const QRect& r) {
+  const QRect c = r & image.rect();
+  for (int y = c.top(); y <= c.bottom(); ++y)
+    std::fill_n(reinterpret_cast<uint32_t*>(image.scanLine(y)) + c.left(), c.width(), 0u);
+}
+
+bool IsBlank(const QImage& image) { return DrawnBounds(image).isNull(); }
+
+}  // namespace
+
+bool TFormMap::PaintDragged(QPainter& painter, const TMapRenderer& renderer) {
+  const QSize size = FSurface->size();
+  bool whole = false;
+  if (FDrag.Parts == 0 || FDrag.Frame.size() != size || FDrag.Revision != FRevision ||
+      FDrag.Moving.Line != FMoving.Line || FDrag.Moving.Symbol != FMoving.Symbol ||
+      FDrag.Moving.Text != FMoving.Text || FDrag.SelectedLine != FSelectedLine ||
+      FDrag.SelectedSymbol != FSelectedSymbol || FDrag.SelectedText != FSelectedText) {
+    FDrag = TDragLayers();
+    const int parts = renderer.MovingParts(FMoving);
+    if (parts == 0) return false;
+    for (int k = 0; k <= parts; ++k) {
+      QImage layer(size, k == 0 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+      layer.fill(k == 0 ? Qt::white : Qt::transparent);
+      {
+        TCanvas canvas(&layer);
+        renderer.RenderMovingLayer(canvas, FMoving, k);
+      }
+      if (k > 0 && IsBlank(layer)) layer = QImage();  // nothing to lay over
+      FDrag.Layers.push_back(std::move(layer));
+      if (k < parts) {
+        QImage piece(size, QImage::Format_ARGB32_Premultiplied);
+        piece.fill(Qt::transparent);
+        FDrag.Pieces.push_back(std::move(piece));
+        FDrag.PieceRects.push_back(QRect());
+      }
+    }
+    FDrag.Frame = QImage(size, QImage::Format_RGB32);
+    FDrag.Parts = parts;
+    FDrag.Revision = FRevision;
+    FDrag.Moving = FMoving;
+    FDrag.SelectedLine = FSelectedLine;
+    FDrag.SelectedSymbol = FSelectedSymbol;
+    FDrag.SelectedText = FSelectedText;
+    whole = true;
+  }
+
+  // The parts where they are now; the picture changes only where they were
+  // or are.
+  QRect dirty;
+  for (int k = 0; k < FDrag.Parts; ++k) {
+    QImage& piece = FDrag.Pieces[size_t(k)];
+    ClearRect(piece, FDrag.PieceRects[size_t(k)]);
+    dirty |= FDrag.PieceRects[size_t(k)];
+    {
+      TCanvas canvas(&piece);
+      renderer.RenderMovingPart(canvas, FMoving, k);
+    }
+    FDrag.PieceRects[size_t(k)] = DrawnBounds(piece);
+    dirty |= FDrag.PieceRects[size_t(k)];
+  }
+  if (whole) dirty = FDrag.Frame.rect();
+  if (!dirty.isNull()) {
+    QPainter frame(&FDrag.Frame);
+    frame.setCompositionMode(QPainter::CompositionMode_Source);
+    frame.drawImage(dirty.topLeft(), FDrag.Layers[0], dirty);
+    frame.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (int k = 0; k < FDrag.Parts; ++k) {
+      frame.drawImage(dirty.topLeft(), FDrag.Pieces[size_t(k)], dirty);
+      const QImage& over = FDrag.Layers[size_t(k) + 1];
+      if (!over.isNull()) frame.drawImage(dirty.topLeft(), over, dirty);
+    }
+  }
+  painter.drawImage(0, 0, FDrag.Frame);
+  return true;
+}
+
 void TFormMap::Repaint() {
   ++FRevision;
+  FMoving = TMapRenderer::TMoving();  // anything may have changed: the next move starts afresh
   FSurface->update();
 }
 
 void TFormMap::RepaintPreviews() { FSurface->update(); }
+
+void TFormMap::RepaintMoving(const TMapRenderer::TMoving& moving) {
+  FMoving = moving;
+  FSurface->update();
+}
 
 void TFormMap::closeEvent(QCloseEvent* event) {
   TCloseAction action = TCloseAction::Hide;
@@ -245,4 +357,5 @@ void TFormMap::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (FSurface) FSurface->setGeometry(rect());
   FLayers = TLayers();
+  FDrag = TDragLayers();
 }

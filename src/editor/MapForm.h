@@ -7,9 +7,11 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "editor/MapRenderer.h"
 #include "model/MapModel.h"
+#include "model/UndoHistory.h"
 #include "platform/Bitmap.h"
 
 class TFormMap;
@@ -66,8 +68,8 @@ class TFormMap : public QWidget {
 
   // Read access for the tool window and tests.
   const TMapData& Data() const { return *FData; }
-  int UndoCount() const { return FUndo.Count(); }
-  int RedoCount() const { return FRedo.Count(); }
+  int UndoCount() const { return FHistory.UndoCount(); }
+  int RedoCount() const { return FHistory.RedoCount(); }
   QWidget* Surface() const { return FSurface; }
   const TBitmap& Palette() const { return FPalette; }
   int PaletteRows() const { return FPaletteRows; }
@@ -88,6 +90,8 @@ class TFormMap : public QWidget {
   void PaintSurface(QPainter& painter);
   // The layers are kept between paints (tests and benchmarks look at this).
   bool HasLayerCache() const { return !FLayers.Below.isNull(); }
+  // While an element is dragged, what lies under and over it is kept too.
+  bool HasDragCache() const { return FDrag.Parts > 0; }
 
   // Mouse and key handlers (the surface and the window call them).
   void SurfaceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, int x,
@@ -98,12 +102,6 @@ class TFormMap : public QWidget {
   // key is a Qt::Key; returns true when the key was used.
   bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
 
-  // Hit testing.
-  TMapText* FindTextAt(TPoint p) const;
-  TMapSymbol* FindSymbolAt(TPoint p) const;
-  TMapLine* FindLineAt(TPoint p) const;
-  TMapLine* FindClosedShapeAt(TPoint p) const;
-
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -111,8 +109,14 @@ class TFormMap : public QWidget {
 
  private:
   void SaveUndo();
-  void PushSnapshot(TObjectList<TMapData>& history);
   void SaveMoveUndo();
+  // Makes data the current document, as loading a map or a snapshot does.
+  void LoadDocument(std::unique_ptr<TMapData> data);
+  // Hit testing on the current document (HitTest.h).
+  TMapText* FindTextAt(TPoint p) const;
+  TMapSymbol* FindSymbolAt(TPoint p) const;
+  TMapLine* FindLineAt(TPoint p) const;
+  TMapLine* FindClosedShapeAt(TPoint p) const;
   void RestoreSymbolImage(TMapSymbol& symbol);
   void SurfacePaint();
   // Requests a repaint after anything but the previews may have changed:
@@ -120,6 +124,12 @@ class TFormMap : public QWidget {
   void Repaint();
   // Requests a repaint after only the previews changed.
   void RepaintPreviews();
+  // Requests a repaint after only the dragged element moved.
+  void RepaintMoving(const TMapRenderer::TMoving& moving);
+  bool IsMoving() const { return FMoving.Line || FMoving.Symbol || FMoving.Text; }
+  // Paints from the layers around the dragged element; false when the
+  // picture cannot be cut around it.
+  bool PaintDragged(QPainter& painter, const TMapRenderer& renderer);
   bool PreviewsShown() const;
   void UpdateCurrentShape(TPoint p, Qt::KeyboardModifiers shift);
   // The selecting branch of a press; false when nothing was found.
@@ -127,8 +137,7 @@ class TFormMap : public QWidget {
 
   TPaintBox* FSurface = nullptr;
   std::unique_ptr<TMapData> FData;
-  TObjectList<TMapData> FUndo;
-  TObjectList<TMapData> FRedo;
+  TUndoHistory FHistory;
   TBitmap FPalette;
   int FPaletteRows = 10;
   TBitmap FSelectedImage;
@@ -139,7 +148,6 @@ class TFormMap : public QWidget {
   TPoint FStart;
   TPoint FLast;
   bool FDrawing = false;
-  bool FMoveUndoSaved = false;
   bool FModified = false;
   TMapText* FSelectedText = nullptr;
   TMapLine* FSelectedLine = nullptr;
@@ -157,11 +165,23 @@ class TFormMap : public QWidget {
     const void* SelectedText = nullptr;
   };
   TLayers FLayers;
-  uint64_t FRevision = 1;  // bumped by every repaint request but a preview's
+
+  // What lies under and over an element while it is dragged: the element's
+  // parts are drawn between the layers at every move, and the picture is
+  // put together again only where they were or are.
+  struct TDragLayers {
+    int Parts = 0;
+    std::vector<QImage> Layers;     // Parts + 1; the first opaque, the others on transparent (null: empty)
+    std::vector<QImage> Pieces;     // the element's parts, each on transparent
+    std::vector<QRect> PieceRects;  // where each part was drawn last
+    QImage Frame;                   // the picture shown
+    uint64_t Revision = 0;
+    TMapRenderer::TMoving Moving;
+    const void* SelectedLine = nullptr;
+    const void* SelectedSymbol = nullptr;
+    const void* SelectedText = nullptr;
+  };
+  TDragLayers FDrag;
+  TMapRenderer::TMoving FMoving;  // the element the last move dragged, if any
+  uint64_t FRevision = 1;         // bumped by every repaint request but a preview's
 };
-
-// Distance from p to the segment a-b.
-double DistanceToSegment(TPoint p, TPoint a, TPoint b);
-
-// Most undo snapshots kept.
-constexpr int MaxUndo = 100;

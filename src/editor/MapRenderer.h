@@ -41,6 +41,21 @@ class TMapRenderer {
   void RenderPreviews(TCanvas& canvas) const;
   void RenderAbovePreviews(TCanvas& canvas) const;
 
+  // For callers that keep the map under and over one element while it moves
+  // (MapRenderLayers.cpp): the drawing order of RenderTo cut at the
+  // element's own parts. Part k lies between layer k and layer k + 1;
+  // layer 0 holds the background, the others draw on transparent.
+  struct TMoving {
+    const TMapLine* Line = nullptr;
+    const TMapSymbol* Symbol = nullptr;
+    const TMapText* Text = nullptr;
+  };
+  // The number of the element's parts; 0 when the picture cannot be cut
+  // around it (then only RenderTo gives it).
+  int MovingParts(const TMoving& moving) const;
+  void RenderMovingLayer(TCanvas& canvas, const TMoving& moving, int layer) const;
+  void RenderMovingPart(TCanvas& canvas, const TMoving& moving, int part) const;
+
   void DrawSymbol(TCanvas& canvas, const TMapSymbol& symbol) const;
   void DrawMapText(TCanvas& canvas, const TMapText& text) const;
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "MapForm.h"
+#include "ShapeBuilder.h"
 #include "model/MapSettings.h"
 #include "model/MapVocabulary.h"
 
@@ -11,8 +12,6 @@
 // drawing.
 
 namespace {
-
-constexpr double Pi = 3.14159265358979323846;
 
 int32_t ClampToInt32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
@@ -28,17 +27,6 @@ TPoint CentredCorner(int x, int y, int32_t w, int32_t h) {
   return ClampedPoint(int64_t(x) - w / 2, int64_t(y) - h / 2);
 }
 
-// Length of a polyline: each step's hypot in single precision, summed in double.
-double PolylineLength(const QList<TPoint>& pts) {
-  double total = 0.0;
-  for (qsizetype i = 0; i + 1 < pts.size(); ++i) {
-    const float dx = float(int64_t(pts[i + 1].X) - pts[i].X);
-    const float dy = float(int64_t(pts[i + 1].Y) - pts[i].Y);
-    total += double(std::hypot(dx, dy));
-  }
-  return total;
-}
-
 }  // namespace
 
 void TFormMap::SurfaceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, Qt::MouseButtons, int x,
@@ -50,6 +38,7 @@ void TFormMap::SurfaceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers sh
   if (DrawingSettings.IsFilled) {
     if (TMapLine* shape = FindClosedShapeAt(p)) {
       SaveUndo();
+      FData->Lines.Changing(shape);
       shape->IsFilled = true;
       shape->FillColor = DrawingSettings.FillColor;
       Repaint();
@@ -98,18 +87,27 @@ void TFormMap::SurfaceMouseMove(Qt::KeyboardModifiers shift, Qt::MouseButtons bu
     SaveMoveUndo();
     const int64_t dx = int64_t(x) - FLast.X;
     const int64_t dy = int64_t(y) - FLast.Y;
+    FData->Lines.Changing(FSelectedLine);
     for (TPoint& q : FSelectedLine->Points) q = ClampedPoint(q.X + dx, q.Y + dy);
     FLast = p;
-    Repaint();
+    TMapRenderer::TMoving moving;
+    moving.Line = FSelectedLine;
+    RepaintMoving(moving);
   } else if (FMovedSymbol) {
     // No button test: the drag lasts until any release.
     SaveMoveUndo();
+    FData->Symbols.Changing(FMovedSymbol);
     FMovedSymbol->Location = CentredCorner(x, y, FMovedSymbol->Width, FMovedSymbol->Height);
-    Repaint();
+    TMapRenderer::TMoving moving;
+    moving.Symbol = FMovedSymbol;
+    RepaintMoving(moving);
   } else if (FSelectedText && leftHeld) {
     SaveMoveUndo();
+    FData->Texts.Changing(FSelectedText);
     FSelectedText->Location = ClampedPoint(int64_t(x) - FDragOffset.X, int64_t(y) - FDragOffset.Y);
-    Repaint();
+    TMapRenderer::TMoving moving;
+    moving.Text = FSelectedText;
+    RepaintMoving(moving);
   } else if (FDrawing) {
     UpdateCurrentShape(p, shift);
     RepaintPreviews();
@@ -117,20 +115,21 @@ void TFormMap::SurfaceMouseMove(Qt::KeyboardModifiers shift, Qt::MouseButtons bu
 }
 
 void TFormMap::SurfaceMouseUp(Qt::MouseButton, Qt::KeyboardModifiers shift, Qt::MouseButtons, int x, int y) {
+  FMoving = TMapRenderer::TMoving();  // the drag ends; the picture stays as it is
   if (FMovedSymbol) {
     FMovedSymbol = nullptr;
-    FMoveUndoSaved = false;
+    FHistory.EndMove();
     return;
   }
   if (!FDrawing) {
-    FMoveUndoSaved = false;
+    FHistory.EndMove();
     return;
   }
 
   FDrawing = false;
   UpdateCurrentShape(TPoint(x, y), shift);
   // A click without movement gives nothing.
-  if (FCurrent.size() > 1 && PolylineLength(FCurrent) >= 2.0) {
+  if (IsKeptShape(FCurrent)) {
     SaveUndo();
     auto line = std::make_unique<TMapLine>();
     line->Points = FCurrent;
@@ -147,56 +146,12 @@ void TFormMap::SurfaceMouseUp(Qt::MouseButton, Qt::KeyboardModifiers shift, Qt::
     FData->Lines.Add(std::move(line));
   }
   FCurrent.clear();
-  FMoveUndoSaved = false;
+  FHistory.EndMove();
   Repaint();
 }
 
 void TFormMap::UpdateCurrentShape(TPoint p, Qt::KeyboardModifiers shift) {
-  const QString& mode = DrawingSettings.DrawMode;
-  const bool shiftHeld = shift.testFlag(Qt::ShiftModifier);
-  const int64_t dx = int64_t(p.X) - FStart.X;
-  const int64_t dy = int64_t(p.Y) - FStart.Y;
-
-  if (mode == DrawModes::Straight) {
-    TPoint end = p;
-    if (shiftHeld) {
-      if (std::llabs(dx) <= std::llabs(dy))
-        end.X = FStart.X;  // vertical; ties go vertical
-      else
-        end.Y = FStart.Y;
-    } else if (shift.testFlag(Qt::ControlModifier)) {
-      // Snap the direction to a multiple of 45 degrees, keeping the length.
-      const float angle = float(std::atan2(double(dy), double(dx)));
-      const int32_t k = RoundHalfEven(double(angle) / (Pi / 4));
-      const int32_t length = RoundHalfEven(double(std::hypot(float(dx), float(dy))));
-      end = ClampedPoint(int64_t(FStart.X) + RoundHalfEven(std::cos(k * Pi / 4) * length),
-                         int64_t(FStart.Y) + RoundHalfEven(std::sin(k * Pi / 4) * length));
-    }
-    FCurrent = {FStart, end};
-  } else if (mode == DrawModes::Freehand) {
-    if (FCurrent.isEmpty() || FCurrent.last() != p) FCurrent.append(p);
-  } else if (mode == DrawModes::Circle || mode == DrawModes::Rectangle) {
-    int64_t w = std::llabs(dx);
-    int64_t h = std::llabs(dy);
-    if (shiftHeld) w = h = std::max(w, h);  // circle or square
-    const int64_t left = dx < 0 ? FStart.X - w : FStart.X;
-    const int64_t top = dy < 0 ? FStart.Y - h : FStart.Y;
-    FCurrent.clear();
-    if (mode == DrawModes::Circle) {
-      const int64_t rx = w / 2;
-      const int64_t ry = h / 2;
-      if (rx < 1 || ry < 1) return;
-      FCurrent.reserve(73);
-      for (int i = 0; i <= 72; ++i) {
-        const double a = 2 * i * Pi / 72;
-        FCurrent.append(ClampedPoint(left + rx + RoundHalfEven(double(rx) * std::cos(a)),
-                                     top + ry + RoundHalfEven(double(ry) * std::sin(a))));
-      }
-    } else {
-      FCurrent = {ClampedPoint(left, top), ClampedPoint(left + w, top), ClampedPoint(left + w, top + h),
-                  ClampedPoint(left, top + h), ClampedPoint(left, top)};
-    }
-  }
+  UpdateShapePoints(FCurrent, FStart, p, shift, DrawingSettings.DrawMode);
 }
 
 bool TFormMap::FormKeyDown(int key, Qt::KeyboardModifiers shift) {

@@ -3,17 +3,6 @@
 #include "MapFileMembers.h"
 
 namespace {
-// Shares the elements of `previous` that equal the live ones, position by position.
-template <typename T>
-void SnapshotList(const TObjectList<T>& live, const TObjectList<T>* previous, TObjectList<T>& out) {
-  out.Reserve(live.Count());
-  for (int i = 0; i < live.Count(); ++i) {
-    if (previous && i < previous->Count() && live[i]->SameAs(*(*previous)[i]))
-      out.AddShared(previous->Shared(i));
-    else
-      out.AddShared(std::make_shared<T>(*live[i]));  // one allocation with its count
-  }
-}
 
 template <typename T>
 bool SameLists(const TObjectList<T>& a, const TObjectList<T>& b) {
@@ -38,14 +27,6 @@ bool TMapSymbol::SameAs(const TMapSymbol& o) const {
 }
 
 bool TMapText::SameAs(const TMapText& o) const { return SameMembers(*this, o, MapMembers::kText); }
-
-TMapData* TMapData::Snapshot(const TMapData* previous) const {
-  auto* copy = new TMapData;
-  SnapshotList(Lines, previous ? &previous->Lines : nullptr, copy->Lines);
-  SnapshotList(Symbols, previous ? &previous->Symbols : nullptr, copy->Symbols);
-  SnapshotList(Texts, previous ? &previous->Texts : nullptr, copy->Texts);
-  return copy;
-}
 
 bool TMapData::SameAs(const TMapData& other) const {
   return SameLists(Lines, other.Lines) && SameLists(Symbols, other.Symbols) && SameLists(Texts, other.Texts);

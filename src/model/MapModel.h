@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -77,11 +78,22 @@ class TMapData {
   TObjectList<TMapSymbol> Symbols;
   TObjectList<TMapText> Texts;
 
+  TMapData() = default;
+  TMapData(const TMapData&) = delete;
+  TMapData& operator=(const TMapData&) = delete;
+  TMapData(TMapData&&) = default;
+  TMapData& operator=(TMapData&&) = default;
+
   TMapData* Clone() const;
-  // A copy for the undo history: like Clone, but elements equal to those of
-  // `previous` (the latest snapshot, or nullptr) are shared with it instead
-  // of copied. Snapshots are never changed, only read back with Clone.
-  TMapData* Snapshot(const TMapData* previous) const;
+  // Changes whenever an element is added, removed or touched (see
+  // TObjectList): the same revision means the same document.
+  uint64_t Revision() const { return std::max({Lines.Revision(), Symbols.Revision(), Texts.Revision()}); }
+  // Lets go of the handles kept beside the elements for undo snapshots.
+  void ForgetSnapshots() const {
+    Lines.ForgetFrozen();
+    Symbols.ForgetFrozen();
+    Texts.ForgetFrozen();
+  }
   // Every element equal, in the same order.
   bool SameAs(const TMapData& other) const;
 

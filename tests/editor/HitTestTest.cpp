@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "MapFormAccess.h"
 #include "TestUtil.h"
 #include "ToolsTestInput.h"
+#include "editor/HitTest.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ struct PointCase {
 std::string CaseName(const PointCase& c) { return c.name; }
 
 TMapLine* AddShape(TMapData& d, const QString& mode, std::initializer_list<TPoint> pts) {
-  TMapLine* l = MakeLine(QStringLiteral("実線"), pts);
+  TMapLine* l = MakeLine(LineTypes::Plain, pts);
   l->DrawMode = mode;
   d.Lines.Add(l);
   return l;
@@ -53,11 +53,10 @@ TEST(DistanceToSegment, StaysExactAcrossTheWholeCoordinateRange) {
 class FindTextAtTest : public ::testing::TestWithParam<PointCase> {};
 
 TEST_P(FindTextAtTest, SquareAroundTheLocation) {
-  TFormMap form;
-  TMapData& d = TFormMapTest::Data(form);
+  TMapData d;
   AddText(d, {100, 100}, QString());                       // half side 30
   AddText(d, {1000, 1000}, QStringLiteral("あいうえお"));  // 5 x 16 = half side 80
-  EXPECT_EQ(form.FindTextAt(GetParam().p) != nullptr, GetParam().hit);
+  EXPECT_EQ(FindTextAt(d, GetParam().p) != nullptr, GetParam().hit);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,23 +72,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return CaseName(info.param); });
 
 TEST(FindTextAt, LastAddedWinsAndOddSizesStaySafe) {
-  TFormMap form;
-  TMapData& d = TFormMapTest::Data(form);
-  EXPECT_EQ(form.FindTextAt({0, 0}), nullptr);
+  TMapData d;
+  EXPECT_EQ(FindTextAt(d, {0, 0}), nullptr);
   TMapText* older = AddText(d, {100, 100}, QStringLiteral("a"));
   TMapText* newer = AddText(d, {110, 100}, QStringLiteral("b"));
-  EXPECT_EQ(form.FindTextAt({105, 100}), newer);
-  EXPECT_EQ(form.FindTextAt({75, 100}), older);
+  EXPECT_EQ(FindTextAt(d, {105, 100}), newer);
+  EXPECT_EQ(FindTextAt(d, {75, 100}), older);
 
   // A size that is not a number keeps the smallest square; a huge size and a
   // far location do not overflow.
   d.Texts.Clear();
   AddText(d, {500, 500}, QStringLiteral("abc"), std::numeric_limits<float>::quiet_NaN());
-  EXPECT_NE(form.FindTextAt({529, 500}), nullptr);
-  EXPECT_EQ(form.FindTextAt({530, 500}), nullptr);
+  EXPECT_NE(FindTextAt(d, {529, 500}), nullptr);
+  EXPECT_EQ(FindTextAt(d, {530, 500}), nullptr);
   d.Texts.Clear();
   TMapText* far = AddText(d, {Min32, Max32}, QStringLiteral("abc"), 3e38f);
-  EXPECT_EQ(form.FindTextAt({Max32, Min32}), far);
+  EXPECT_EQ(FindTextAt(d, {Max32, Min32}), far);
 }
 
 // --- FindSymbolAt ---
@@ -97,9 +95,9 @@ TEST(FindTextAt, LastAddedWinsAndOddSizesStaySafe) {
 class FindSymbolAtTest : public ::testing::TestWithParam<PointCase> {};
 
 TEST_P(FindSymbolAtTest, BoxWithMarginOfTen) {
-  TFormMap form;
-  AddSymbol(TFormMapTest::Data(form), {100, 100});  // box (90,90) to (142,142), right and bottom open
-  EXPECT_EQ(form.FindSymbolAt(GetParam().p) != nullptr, GetParam().hit);
+  TMapData d;
+  AddSymbol(d, {100, 100});  // box (90,90) to (142,142), right and bottom open
+  EXPECT_EQ(FindSymbolAt(d, GetParam().p) != nullptr, GetParam().hit);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,21 +108,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return CaseName(info.param); });
 
 TEST(FindSymbolAt, LaterSymbolWinsAndExtremeBoxesStaySafe) {
-  TFormMap form;
-  TMapData& d = TFormMapTest::Data(form);
+  TMapData d;
   TMapSymbol* older = AddSymbol(d, {100, 100});
   TMapSymbol* newer = AddSymbol(d, {120, 120});
-  EXPECT_EQ(form.FindSymbolAt({125, 125}), newer);
-  EXPECT_EQ(form.FindSymbolAt({95, 95}), older);
+  EXPECT_EQ(FindSymbolAt(d, {125, 125}), newer);
+  EXPECT_EQ(FindSymbolAt(d, {95, 95}), older);
 
   d.Symbols.Clear();
   TMapSymbol* edge = AddSymbol(d, {Max32, Max32}, Max32, Max32);
-  EXPECT_EQ(form.FindSymbolAt({Max32, Max32}), edge);
-  EXPECT_EQ(form.FindSymbolAt({Max32 - 10, Max32 - 10}), edge);
-  EXPECT_EQ(form.FindSymbolAt({Max32 - 11, Max32}), nullptr);
+  EXPECT_EQ(FindSymbolAt(d, {Max32, Max32}), edge);
+  EXPECT_EQ(FindSymbolAt(d, {Max32 - 10, Max32 - 10}), edge);
+  EXPECT_EQ(FindSymbolAt(d, {Max32 - 11, Max32}), nullptr);
   d.Symbols.Clear();
   AddSymbol(d, {Min32, Min32}, Min32, Min32);  // a negative size gives an empty box
-  EXPECT_EQ(form.FindSymbolAt({Min32, Min32}), nullptr);
+  EXPECT_EQ(FindSymbolAt(d, {Min32, Min32}), nullptr);
 }
 
 // --- FindLineAt ---
@@ -142,15 +139,15 @@ class FindLineAtTest : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(FindLineAtTest, Thresholds) {
   const LineCase& c = GetParam();
-  TFormMap form;
-  TMapLine* l = TFormMapTest::Data(form).Lines.Add(MakeLine(c.type, {}, c.width));
+  TMapData d;
+  TMapLine* l = d.Lines.Add(MakeLine(c.type, {}, c.width));
   l->Points = c.points;
-  EXPECT_EQ(form.FindLineAt(c.p) != nullptr, c.hit);
+  EXPECT_EQ(FindLineAt(d, c.p) != nullptr, c.hit);
 }
 
-const QString Solid = QStringLiteral("実線");
-const QString Road = QStringLiteral("道路");
-const QString TextLine = QStringLiteral("文字");
+const QString Solid = LineTypes::Plain;
+const QString Road = LineTypes::Road;
+const QString TextLine = LineTypes::Text;
 
 INSTANTIATE_TEST_SUITE_P(
     Boundaries, FindLineAtTest,
@@ -181,75 +178,69 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FindLineAt, LastAddedWinsAndEmptyLinesAreSkipped) {
-  TFormMap form;
-  TMapData& d = TFormMapTest::Data(form);
-  EXPECT_EQ(form.FindLineAt({0, 0}), nullptr);
+  TMapData d;
+  EXPECT_EQ(FindLineAt(d, {0, 0}), nullptr);
   d.Lines.Add(MakeLine(TextLine, {}));
   TMapLine* older = d.Lines.Add(MakeLine(Solid, {{0, 100}, {200, 100}}));
   TMapLine* newer = d.Lines.Add(MakeLine(Solid, {{100, 0}, {100, 200}}));
-  EXPECT_EQ(form.FindLineAt({100, 100}), newer);
-  EXPECT_EQ(form.FindLineAt({20, 100}), older);
+  EXPECT_EQ(FindLineAt(d, {100, 100}), newer);
+  EXPECT_EQ(FindLineAt(d, {20, 100}), older);
 }
 
 // --- FindClosedShapeAt ---
 
 TEST(FindClosedShapeAt, OnlyClosedModesWithThreePointsOrMore) {
-  TFormMap form;
-  TMapData& d = TFormMapTest::Data(form);
+  TMapData d;
   const std::initializer_list<TPoint> square = {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
-  AddShape(d, QStringLiteral("直線"), square);
-  AddShape(d, QStringLiteral("矩形"), {{0, 0}, {100, 100}});
-  EXPECT_EQ(form.FindClosedShapeAt({50, 50}), nullptr);
+  AddShape(d, DrawModes::Straight, square);
+  AddShape(d, DrawModes::Rectangle, {{0, 0}, {100, 100}});
+  EXPECT_EQ(FindClosedShapeAt(d, {50, 50}), nullptr);
 
-  for (const QString& mode : {QStringLiteral("矩形"), QStringLiteral("円"), QStringLiteral("自由曲線")}) {
+  for (const QString& mode : {DrawModes::Rectangle, DrawModes::Circle, DrawModes::Freehand}) {
     SCOPED_TRACE(mode.toStdString());
     TMapLine* l = AddShape(d, mode, square);
     l->IsFilled = true;  // a filled shape is found again
-    EXPECT_EQ(form.FindClosedShapeAt({50, 50}), l);
-    EXPECT_EQ(form.FindClosedShapeAt({150, 50}), nullptr);
-    EXPECT_EQ(form.FindClosedShapeAt({50, -1}), nullptr);
+    EXPECT_EQ(FindClosedShapeAt(d, {50, 50}), l);
+    EXPECT_EQ(FindClosedShapeAt(d, {150, 50}), nullptr);
+    EXPECT_EQ(FindClosedShapeAt(d, {50, -1}), nullptr);
     d.Lines.Remove(l);
   }
 }
 
 TEST(FindClosedShapeAt, FreeCurveEndsAtMostFiftyApart) {
-  TFormMap form;
-  TMapData& d = TFormMapTest::Data(form);
+  TMapData d;
   // An open U whose ends are joined for the test: (0,0) down, across, up to (50,0).
-  TMapLine* closed = AddShape(d, QStringLiteral("自由曲線"), {{0, 0}, {0, 100}, {50, 100}, {50, 0}});
-  EXPECT_EQ(form.FindClosedShapeAt({25, 50}), closed);
-  EXPECT_EQ(form.FindClosedShapeAt({25, -5}), nullptr);
+  TMapLine* closed = AddShape(d, DrawModes::Freehand, {{0, 0}, {0, 100}, {50, 100}, {50, 0}});
+  EXPECT_EQ(FindClosedShapeAt(d, {25, 50}), closed);
+  EXPECT_EQ(FindClosedShapeAt(d, {25, -5}), nullptr);
   closed->Points.last() = TPoint(51, 0);
-  EXPECT_EQ(form.FindClosedShapeAt({25, 50}), nullptr);
+  EXPECT_EQ(FindClosedShapeAt(d, {25, 50}), nullptr);
   closed->Points.last() = TPoint(30, 40);  // 50 apart on a diagonal
-  EXPECT_EQ(form.FindClosedShapeAt({10, 90}), closed);
+  EXPECT_EQ(FindClosedShapeAt(d, {10, 90}), closed);
 }
 
 TEST(FindClosedShapeAt, NestedShapesGiveTheLastAddedContainingThePoint) {
-  TFormMap form;
-  TMapData& d = TFormMapTest::Data(form);
-  TMapLine* outer = AddShape(d, QStringLiteral("矩形"), {{0, 0}, {200, 0}, {200, 200}, {0, 200}, {0, 0}});
-  TMapLine* inner =
-      AddShape(d, QStringLiteral("矩形"), {{50, 50}, {150, 50}, {150, 150}, {50, 150}, {50, 50}});
-  EXPECT_EQ(form.FindClosedShapeAt({100, 100}), inner);
-  EXPECT_EQ(form.FindClosedShapeAt({20, 20}), outer);
+  TMapData d;
+  TMapLine* outer = AddShape(d, DrawModes::Rectangle, {{0, 0}, {200, 0}, {200, 200}, {0, 200}, {0, 0}});
+  TMapLine* inner = AddShape(d, DrawModes::Rectangle, {{50, 50}, {150, 50}, {150, 150}, {50, 150}, {50, 50}});
+  EXPECT_EQ(FindClosedShapeAt(d, {100, 100}), inner);
+  EXPECT_EQ(FindClosedShapeAt(d, {20, 20}), outer);
   // Added in the other order, the outer one covers the inner.
   d.Lines.Remove(outer);
-  outer = AddShape(d, QStringLiteral("矩形"), {{0, 0}, {200, 0}, {200, 200}, {0, 200}, {0, 0}});
-  EXPECT_EQ(form.FindClosedShapeAt({100, 100}), outer);
-  EXPECT_NE(form.FindClosedShapeAt({100, 100}), inner);
+  outer = AddShape(d, DrawModes::Rectangle, {{0, 0}, {200, 0}, {200, 200}, {0, 200}, {0, 0}});
+  EXPECT_EQ(FindClosedShapeAt(d, {100, 100}), outer);
+  EXPECT_NE(FindClosedShapeAt(d, {100, 100}), inner);
 }
 
 TEST(FindClosedShapeAt, RayTestDoesNotOverflowOnFarCorners) {
-  TFormMap form;
-  TMapData& d = TFormMapTest::Data(form);
+  TMapData d;
   // A diamond spanning the whole coordinate range: the products of its edges
   // do not fit 32 bits (a wrapped product counts a false crossing at the origin).
-  TMapLine* diamond = AddShape(d, QStringLiteral("矩形"), {{0, Min32}, {Max32, 0}, {0, Max32}, {Min32, 0}});
-  EXPECT_EQ(form.FindClosedShapeAt({0, 0}), diamond);
-  EXPECT_EQ(form.FindClosedShapeAt({-1000, 1000}), diamond);
-  EXPECT_EQ(form.FindClosedShapeAt({Max32 / 2 + 10, Max32 / 2 + 10}), nullptr);
-  EXPECT_EQ(form.FindClosedShapeAt({Min32, Min32}), nullptr);
+  TMapLine* diamond = AddShape(d, DrawModes::Rectangle, {{0, Min32}, {Max32, 0}, {0, Max32}, {Min32, 0}});
+  EXPECT_EQ(FindClosedShapeAt(d, {0, 0}), diamond);
+  EXPECT_EQ(FindClosedShapeAt(d, {-1000, 1000}), diamond);
+  EXPECT_EQ(FindClosedShapeAt(d, {Max32 / 2 + 10, Max32 / 2 + 10}), nullptr);
+  EXPECT_EQ(FindClosedShapeAt(d, {Min32, Min32}), nullptr);
 }
 
 // --- the selecting press ---

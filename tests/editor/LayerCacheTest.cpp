@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "ToolsTestInput.h"
+#include "model/MapVocabulary.h"
 #include "platform/Canvas.h"
 
 namespace {
@@ -14,15 +15,14 @@ class LayerCacheTest : public MapWindowTest {
     MapWindowTest::SetUp();
     Form.resize(400, 300);
     TMapData doc;
-    TMapLine* filled =
-        MakeLine(QStringLiteral("実線"), {{20, 20}, {120, 20}, {120, 120}, {20, 120}, {20, 20}}, 3);
+    TMapLine* filled = MakeLine(LineTypes::Plain, {{20, 20}, {120, 20}, {120, 120}, {20, 120}, {20, 20}}, 3);
     filled->IsFilled = true;
     filled->FillColor = 0x00FFFF;
     doc.Lines.Add(filled);
-    doc.Lines.Add(MakeLine(QStringLiteral("道路"), {{0, 150}, {400, 160}}));
-    doc.Lines.Add(MakeLine(QStringLiteral("国鉄線"), {{30, 250}, {370, 200}}));
-    doc.Lines.Add(MakeLine(QStringLiteral("駅"), {{200, 40}, {300, 60}}));
-    TMapLine* textLine = MakeLine(QStringLiteral("文字"), {{150, 100}, {380, 110}});
+    doc.Lines.Add(MakeLine(LineTypes::Road, {{0, 150}, {400, 160}}));
+    doc.Lines.Add(MakeLine(LineTypes::NationalRailway, {{30, 250}, {370, 200}}));
+    doc.Lines.Add(MakeLine(LineTypes::Station, {{200, 40}, {300, 60}}));
+    TMapLine* textLine = MakeLine(LineTypes::Text, {{150, 100}, {380, 110}});
     textLine->Text = QStringLiteral("中央通り");
     doc.Lines.Add(textLine);
     auto* symbol = new TMapSymbol;
@@ -36,7 +36,7 @@ class LayerCacheTest : public MapWindowTest {
     doc.Texts.Add(text);
     Form.LoadMapData(doc);
     TFormMapTest::SelectedText(Form) = TFormMapTest::Data(Form).Texts[0];
-    DrawingSettings.LineType = QStringLiteral("道路");
+    DrawingSettings.LineType = LineTypes::Road;
     DrawingSettings.LineWidth = 10.0f;
   }
 
@@ -132,4 +132,81 @@ TEST_F(LayerCacheTest, LayersKeepTheResolutionOfAScaledDisplay) {
   const QImage cached = paint(false);
   EXPECT_TRUE(Form.HasLayerCache());
   EXPECT_EQ(cached, paint(true));
+}
+
+// --- dragging ---
+
+namespace {
+
+struct DragCase {
+  const char* name;
+  QPoint press;
+  std::vector<QPoint> moves;
+};
+
+class DragLayerTest : public LayerCacheTest, public ::testing::WithParamInterface<DragCase> {
+ protected:
+  void SetUp() override {
+    LayerCacheTest::SetUp();
+    // A river over the road, a later road under it, and a second filled shape.
+    TMapData& d = TFormMapTest::Data(Form);
+    d.Lines.Add(MakeLine(LineTypes::River, {{250, 60}, {260, 290}}, 6));
+    d.Lines.Add(MakeLine(LineTypes::Road, {{330, 20}, {380, 280}}, 14));
+    TFormMapTest::SelectedText(Form) = nullptr;
+  }
+};
+
+}  // namespace
+
+TEST_P(DragLayerTest, EveryMoveShowsTheSamePixelsAsAFullRepaint) {
+  const DragCase& c = GetParam();
+  Press(c.press.x(), c.press.y());
+  ASSERT_TRUE(Form.SelectedLine() || Form.SelectedSymbol() || Form.SelectedText());
+  int i = 0;
+  for (const QPoint& p : c.moves) {
+    Move(p.x(), p.y());
+    ExpectSameAsFullRepaint(("move " + std::to_string(i++)).c_str());
+    EXPECT_TRUE(Form.HasDragCache());
+  }
+  Release(c.moves.back().x(), c.moves.back().y());
+  ExpectSameAsFullRepaint("released");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Elements, DragLayerTest,
+    ::testing::Values(
+        // The road crosses the river, the second road, the railway and the symbol.
+        DragCase{"Road", {20, 150}, {{24, 152}, {120, 110}, {300, 60}, {200, 10}, {21, 150}}},
+        DragCase{"RiverOverARoad", {255, 175}, {{258, 176}, {200, 100}, {330, 180}, {40, 60}}},
+        DragCase{"LaterRoad", {355, 150}, {{350, 150}, {230, 160}, {100, 120}}},
+        DragCase{"FilledShape", {120, 70}, {{122, 72}, {250, 150}, {380, 250}}},
+        DragCase{"TextLine", {150, 100}, {{152, 101}, {60, 160}, {250, 250}}},
+        DragCase{"Symbol", {150, 150}, {{152, 150}, {255, 160}, {40, 60}, {390, 290}}},
+        DragCase{"Text", {45, 65}, {{47, 66}, {260, 150}, {150, 150}, {5, 5}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LayerCacheTest, UndoAndResizeMidDragShowTheFullRepaint) {
+  Press(20, 150);  // the road
+  Move(40, 160);
+  Move(120, 110);
+  ExpectSameAsFullRepaint("dragging");
+  EXPECT_TRUE(Form.HasDragCache());
+  Key(Qt::Key_Z, Qt::ControlModifier);  // undo the drag while the button is held
+  ExpectSameAsFullRepaint("after undo");
+  Move(150, 130);  // nothing is selected now: nothing moves
+  ExpectSameAsFullRepaint("a move after undo");
+  Release(150, 130);
+
+  Press(150, 150);  // the symbol
+  Move(160, 150);
+  ExpectSameAsFullRepaint("symbol");
+  Form.resize(300, 220);
+  ProcessEvents();
+  Move(200, 180);
+  ExpectSameAsFullRepaint("after resize");
+  EXPECT_TRUE(Form.HasDragCache());
+  Key(Qt::Key_Delete);  // the dragged symbol goes
+  Move(210, 190);
+  ExpectSameAsFullRepaint("after delete");
+  Release(210, 190);
 }

@@ -7,17 +7,12 @@
 
 #include "MapFormAccess.h"
 #include "TestUtil.h"
+#include "ToolsTestInput.h"
 #include "platform/AppPaths.h"
 
 using A = TFormMapTest;
 
 namespace {
-// One edit as the tools make it: a snapshot, then the change.
-void AddLineEdit(TFormMap& f, int i) {
-  A::SaveUndo(f);
-  A::Data(f).Lines.Add(MakeLine(QStringLiteral("実線"), {{i, 0}, {i, 10}}));
-}
-
 // A map window whose symbol sheet is a 20-row sheet with numbered colours.
 class MapFormWithSheet : public ::testing::Test {
  protected:
@@ -51,29 +46,6 @@ TEST(MapForm, StartsEmptyWithItsCaptionAndSurface) {
   EXPECT_EQ(f.Surface()->size(), f.size());
 }
 
-TEST(MapForm, HistoryKeepsAtMostOneHundredSnapshots) {
-  TFormMap f;
-  for (int i = 0; i < 101; ++i) AddLineEdit(f, i);
-  EXPECT_EQ(f.UndoCount(), 100);
-  for (int i = 0; i < 150; ++i) f.Undo();
-  // The state before the first edit is gone: one line is left.
-  EXPECT_EQ(f.Data().Lines.Count(), 1);
-  EXPECT_EQ(f.UndoCount(), 0);
-  EXPECT_EQ(f.RedoCount(), 100);
-}
-
-TEST(MapForm, EditAfterUndoEmptiesRedo) {
-  TFormMap f;
-  AddLineEdit(f, 1);
-  AddLineEdit(f, 2);
-  f.Undo();
-  EXPECT_EQ(f.RedoCount(), 1);
-  AddLineEdit(f, 3);
-  EXPECT_EQ(f.RedoCount(), 0);
-  f.Redo();  // nothing to redo
-  EXPECT_EQ(f.Data().Lines.Count(), 2);
-}
-
 TEST(MapForm, UndoAndRedoClearTheSelectionAndEndADrag) {
   TFormMap f;
   A::SaveUndo(f);
@@ -94,8 +66,8 @@ TEST_F(MapFormWithSheet, UndoThenRedoRestoresEveryFieldAndRecutsPictures) {
   ASSERT_FALSE(f.Palette().Empty());
 
   A::SaveUndo(f);
-  TMapLine* l = A::Data(f).Lines.Add(MakeLine(QStringLiteral("文字"), {{1, 2}, {30, 40}}, 7.5f));
-  l->DrawMode = QStringLiteral("矩形");
+  TMapLine* l = A::Data(f).Lines.Add(MakeLine(LineTypes::Text, {{1, 2}, {30, 40}}, 7.5f));
+  l->DrawMode = DrawModes::Rectangle;
   l->Text = QStringLiteral("北口");
   l->FontName = QStringLiteral("Yu Gothic UI");
   l->IsVertical = true;
@@ -125,8 +97,8 @@ TEST_F(MapFormWithSheet, UndoThenRedoRestoresEveryFieldAndRecutsPictures) {
   ASSERT_EQ(d.Lines.Count(), 1);
   const TMapLine& r = *d.Lines[0];
   EXPECT_EQ(r.Points, (QList<TPoint>{{1, 2}, {30, 40}}));
-  EXPECT_EQ(r.LineType, QStringLiteral("文字"));
-  EXPECT_EQ(r.DrawMode, QStringLiteral("矩形"));
+  EXPECT_EQ(r.LineType, LineTypes::Text);
+  EXPECT_EQ(r.DrawMode, DrawModes::Rectangle);
   EXPECT_EQ(r.Text, QStringLiteral("北口"));
   EXPECT_EQ(r.FontName, QStringLiteral("Yu Gothic UI"));
   EXPECT_TRUE(r.IsVertical);
@@ -167,7 +139,7 @@ TEST_F(MapFormWithSheet, SymbolsWithoutACellKeepTheirPicture) {
 TEST(MapForm, LoadAndGetLeaveTheOtherDocumentAlone) {
   TFormMap f;
   auto doc = std::make_unique<TMapData>();
-  doc->Lines.Add(MakeLine(QStringLiteral("川"), {{0, 0}, {5, 5}}));
+  doc->Lines.Add(MakeLine(LineTypes::River, {{0, 0}, {5, 5}}));
   f.LoadMapData(*doc);
   EXPECT_EQ(f.UndoCount(), 0);  // loading records no snapshot
   doc->Lines[0]->Points.append(TPoint(9, 9));
@@ -190,8 +162,8 @@ TEST(MapForm, ApplyTextSettingsRestylesOnlyTextsAndTextLines) {
   DrawingSettings.TextColor = 0x0000FF;
   DrawingSettings.IsVertical = true;
   TFormMap f;
-  TMapLine* road = A::Data(f).Lines.Add(MakeLine(QStringLiteral("道路"), {{0, 0}, {9, 9}}));
-  TMapLine* textLine = A::Data(f).Lines.Add(MakeLine(QStringLiteral("文字"), {{0, 0}, {9, 9}}));
+  TMapLine* road = A::Data(f).Lines.Add(MakeLine(LineTypes::Road, {{0, 0}, {9, 9}}));
+  TMapLine* textLine = A::Data(f).Lines.Add(MakeLine(LineTypes::Text, {{0, 0}, {9, 9}}));
   TMapText* text = A::Data(f).Texts.Add(new TMapText);
 
   A::SelectedLine(f) = road;
@@ -233,4 +205,68 @@ TEST(MapForm, UpdateSymbolCopiesTheImage) {
   EXPECT_EQ(f.SelectedImage().Image().pixel(0, 0), qRgb(255, 255, 255));
   EXPECT_EQ(A::SelectedSymbolNumber(f), 3);
   EXPECT_FALSE(A::HasPreview(f));
+}
+
+// Every edit the window makes, undone and redone: each state comes back
+// exactly, so no edit changes an element that a snapshot shares.
+TEST_F(MapWindowTest, EveryEditComesBackExactlyThroughUndoAndRedo) {
+  DrawingSettings.DrawMode = DrawModes::Straight;
+  std::vector<std::unique_ptr<TMapData>> states;
+  auto record = [&] { states.emplace_back(Form.GetMapData()); };
+  TMapData start;
+  start.Lines.Add(MakeLine(LineTypes::Road, {{20, 20}, {200, 20}}));
+  TMapLine* shape =
+      start.Lines.Add(MakeLine(LineTypes::Plain, {{20, 100}, {120, 100}, {120, 200}, {20, 200}, {20, 100}}));
+  shape->DrawMode = DrawModes::Rectangle;
+  TMapLine* textLine = start.Lines.Add(MakeLine(LineTypes::Text, {{300, 300}, {500, 300}}));
+  textLine->Text = QStringLiteral("本町");
+  AddSymbol(start, {400, 100});
+  AddText(start, {600, 50});
+  Form.LoadMapData(start);
+  record();
+
+  Drag({{100, 20}, {104, 25}, {110, 30}});  // a line
+  record();
+  Drag({{410, 110}, {450, 150}});  // a symbol
+  record();
+  Drag({{605, 55}, {620, 80}});  // a text
+  record();
+  DrawingSettings.IsFilled = true;
+  DrawingSettings.FillColor = 0x00FF00;
+  Click(70, 150);  // fills the rectangle
+  record();
+  Drag({{10, 400}, {300, 400}});  // a new line
+  record();
+  Click(315, 300);  // the text line
+  DrawingSettings.FontSize = 30.0f;
+  Form.ApplyTextSettings();
+  record();
+  Click(200, 400);
+  Key(Qt::Key_Delete);  // the new line
+  record();
+  Click(107, 30);
+  Key(Qt::Key_Delete);  // the first line: the others move up
+  record();
+  Drag({{70, 100}, {75, 95}});  // the filled rectangle, now first
+  record();
+  ASSERT_EQ(Form.UndoCount(), int(states.size()) - 1);
+
+  for (int i = int(states.size()) - 2; i >= 0; --i) {
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(Form.Data().SameAs(*states[size_t(i)])) << "undo to state " << i;
+    if (i == 3) {  // edits after an undo keep the older snapshots intact
+      Drag({{70, 150}, {90, 170}});
+      Key(Qt::Key_Z, Qt::ControlModifier);
+      EXPECT_TRUE(Form.Data().SameAs(*states[size_t(i)]));
+      break;
+    }
+  }
+  for (int i = 2; i >= 0; --i) {
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(Form.Data().SameAs(*states[size_t(i)])) << "undo to state " << i;
+  }
+  for (int i = 1; i <= 3; ++i) {
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(Form.Data().SameAs(*states[size_t(i)])) << "redo to state " << i;
+  }
 }

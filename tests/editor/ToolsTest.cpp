@@ -2,129 +2,91 @@
 
 #include <QTest>
 
-#include "MapFormAccess.h"
 #include "TestUtil.h"
 #include "ToolsTestInput.h"
+#include "editor/ShapeBuilder.h"
 
 namespace {
 
 constexpr int32_t Min32 = INT32_MIN;
 constexpr int32_t Max32 = INT32_MAX;
 
-const QString Straight = QStringLiteral("直線");
-const QString FreeCurve = QStringLiteral("自由曲線");
-const QString Circle = QStringLiteral("円");
-const QString Rectangle = QStringLiteral("矩形");
+const QString& Straight = DrawModes::Straight;
+const QString& FreeCurve = DrawModes::Freehand;
+const QString& Circle = DrawModes::Circle;
+const QString& Rectangle = DrawModes::Rectangle;
 
 using Points = QList<TPoint>;
 
 TMapLine* AddRectangle(TMapData& d, int l, int t, int r, int b) {
-  TMapLine* line = MakeLine(QStringLiteral("実線"), {{l, t}, {r, t}, {r, b}, {l, b}, {l, t}}, 1.0f);
+  TMapLine* line = MakeLine(LineTypes::Plain, {{l, t}, {r, t}, {r, b}, {l, b}, {l, t}}, 1.0f);
   line->DrawMode = Rectangle;
   return d.Lines.Add(line);
 }
 
 }  // namespace
 
-// --- drawing ---
+// --- shapes during a gesture ---
+
+namespace {
+// The points after a press at from and a move to `to`.
+Points Shape(const QString& mode, TPoint from, TPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  Points pts{from};
+  UpdateShapePoints(pts, from, to, mods, mode);
+  return pts;
+}
+}  // namespace
 
 struct StraightCase {
   const char* name;
   Qt::KeyboardModifiers mods;
   TPoint from, to;
-  Points expected;  // empty: the gesture is dropped
+  Points expected;
+  bool kept;
 };
 
-class StraightLine : public MapWindowTest, public ::testing::WithParamInterface<StraightCase> {};
+class StraightLine : public ::testing::TestWithParam<StraightCase> {};
 
 TEST_P(StraightLine, SnapsAndKeepsOnlyRealLines) {
   const StraightCase& c = GetParam();
-  DrawingSettings.DrawMode = Straight;
-  Press(c.from.X, c.from.Y, c.mods);
-  Move(c.to.X, c.to.Y, c.mods);
-  if (!c.expected.isEmpty()) {
-    EXPECT_EQ(Form.CurrentPoints(), c.expected);  // the preview
-  }
-  Release(c.to.X, c.to.Y, c.mods);
-
-  EXPECT_FALSE(Form.IsDrawing());
-  EXPECT_TRUE(Form.CurrentPoints().isEmpty());
-  if (c.expected.isEmpty()) {
-    EXPECT_EQ(Doc().Lines.Count(), 0);
-    EXPECT_EQ(Form.UndoCount(), 0);
-  } else {
-    ASSERT_EQ(Doc().Lines.Count(), 1);
-    EXPECT_EQ(Doc().Lines[0]->Points, c.expected);
-    EXPECT_EQ(Form.UndoCount(), 1);
-  }
+  const Points pts = Shape(Straight, c.from, c.to, c.mods);
+  EXPECT_EQ(pts, c.expected);
+  EXPECT_EQ(IsKeptShape(pts), c.kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Gestures, StraightLine,
     ::testing::Values(
-        StraightCase{"Plain", Qt::NoModifier, {10, 10}, {60, 10}, {{10, 10}, {60, 10}}},
-        StraightCase{"LengthOneDropped", Qt::NoModifier, {10, 10}, {11, 10}, {}},
-        StraightCase{"LengthTwoKept", Qt::NoModifier, {10, 10}, {12, 10}, {{10, 10}, {12, 10}}},
-        StraightCase{"ShiftSteep", Qt::ShiftModifier, {100, 100}, {130, 140}, {{100, 100}, {100, 140}}},
+        StraightCase{"Plain", Qt::NoModifier, {10, 10}, {60, 10}, {{10, 10}, {60, 10}}, true},
+        StraightCase{"LengthOneDropped", Qt::NoModifier, {10, 10}, {11, 10}, {{10, 10}, {11, 10}}, false},
+        StraightCase{"LengthTwoKept", Qt::NoModifier, {10, 10}, {12, 10}, {{10, 10}, {12, 10}}, true},
+        StraightCase{"ShiftSteep", Qt::ShiftModifier, {100, 100}, {130, 140}, {{100, 100}, {100, 140}}, true},
+        StraightCase{"ShiftTieGoesVertical",
+                     Qt::ShiftModifier,
+                     {100, 100},
+                     {140, 140},
+                     {{100, 100}, {100, 140}},
+                     true},
+        StraightCase{"ShiftFlat", Qt::ShiftModifier, {100, 100}, {140, 130}, {{100, 100}, {140, 100}}, true},
+        StraightCase{"CtrlFlat", Qt::ControlModifier, {100, 100}, {200, 130}, {{100, 100}, {204, 100}}, true},
         StraightCase{
-            "ShiftTieGoesVertical", Qt::ShiftModifier, {100, 100}, {140, 140}, {{100, 100}, {100, 140}}},
-        StraightCase{"ShiftFlat", Qt::ShiftModifier, {100, 100}, {140, 130}, {{100, 100}, {140, 100}}},
-        StraightCase{"CtrlFlat", Qt::ControlModifier, {100, 100}, {200, 130}, {{100, 100}, {204, 100}}},
-        StraightCase{"CtrlDiagonal", Qt::ControlModifier, {100, 100}, {150, 55}, {{100, 100}, {147, 53}}},
-        StraightCase{"CtrlSteep", Qt::ControlModifier, {100, 100}, {120, 200}, {{100, 100}, {100, 202}}},
-        StraightCase{"CtrlBackwards", Qt::ControlModifier, {200, 100}, {100, 90}, {{200, 100}, {100, 100}}},
+            "CtrlDiagonal", Qt::ControlModifier, {100, 100}, {150, 55}, {{100, 100}, {147, 53}}, true},
+        StraightCase{
+            "CtrlSteep", Qt::ControlModifier, {100, 100}, {120, 200}, {{100, 100}, {100, 202}}, true},
+        StraightCase{
+            "CtrlBackwards", Qt::ControlModifier, {200, 100}, {100, 90}, {{200, 100}, {100, 100}}, true},
         StraightCase{"ShiftBeatsCtrl",
                      Qt::ShiftModifier | Qt::ControlModifier,
                      {100, 100},
                      {200, 130},
-                     {{100, 100}, {200, 100}}},
-        StraightCase{"ShiftNearlyFlat", Qt::ShiftModifier, {100, 100}, {140, 101}, {{100, 100}, {140, 100}}}),
+                     {{100, 100}, {200, 100}},
+                     true},
+        StraightCase{
+            "ShiftNearlyFlat", Qt::ShiftModifier, {100, 100}, {140, 101}, {{100, 100}, {140, 100}}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MapWindowTest, ModifiersAtTheReleaseDecideTheLastPoint) {
-  DrawingSettings.DrawMode = Straight;
-  Press(100, 100);
-  Move(130, 140, Qt::ShiftModifier);
-  EXPECT_EQ(Form.CurrentPoints(), Points({{100, 100}, {100, 140}}));
-  Release(130, 140);
-  ASSERT_EQ(Doc().Lines.Count(), 1);
-  EXPECT_EQ(Doc().Lines[0]->Points, Points({{100, 100}, {130, 140}}));
-}
-
-TEST_F(MapWindowTest, NewLineTakesTheDrawingSettings) {
-  DrawingSettings.DrawMode = Straight;
-  DrawingSettings.LineType = QStringLiteral("文字");
-  DrawingSettings.LineWidth = 15.0f;
-  DrawingSettings.LineColor = 0x123456;
-  DrawingSettings.FillColor = 0x00FF00;
-  DrawingSettings.Text = QStringLiteral("本町通り");
-  DrawingSettings.FontName = QStringLiteral("Yu Gothic UI");
-  DrawingSettings.FontSize = 20.5f;
-  DrawingSettings.TextStyle = fsItalic;
-  DrawingSettings.TextColor = 0x0000FF;
-  DrawingSettings.IsVertical = true;
-  Drag({{10, 10}, {60, 10}});
-  ASSERT_EQ(Doc().Lines.Count(), 1);
-  const TMapLine& l = *Doc().Lines[0];
-  EXPECT_EQ(l.LineType, QStringLiteral("文字"));
-  EXPECT_EQ(l.DrawMode, Straight);
-  EXPECT_EQ(l.LineWidth, 15.0f);
-  EXPECT_EQ(l.LineColor, 0x123456u);
-  EXPECT_EQ(l.Text, QStringLiteral("本町通り"));
-  EXPECT_EQ(l.FontName, QStringLiteral("Yu Gothic UI"));
-  EXPECT_EQ(l.FontSize, 20.5f);
-  EXPECT_EQ(l.TextStyle, fsItalic);
-  EXPECT_EQ(l.TextColor, 0x0000FFu);
-  EXPECT_TRUE(l.IsVertical);
-  EXPECT_FALSE(l.IsFilled);
-  EXPECT_EQ(l.FillColor, clWhite);
-}
-
-TEST_F(MapWindowTest, CircleHasSeventyThreePointsInItsBox) {
-  DrawingSettings.DrawMode = Circle;
-  Drag({{100, 100}, {80, 130}, {50, 140}});
-  ASSERT_EQ(Doc().Lines.Count(), 1);
-  const Points& pts = Doc().Lines[0]->Points;
+TEST(ShapeBuilder, CircleHasSeventyThreePointsInItsBox) {
+  const Points pts = Shape(Circle, {100, 100}, {50, 140});
   ASSERT_EQ(pts.size(), 73);
   EXPECT_EQ(pts.first(), pts.last());
   // Centre (75, 120), half-axes 25 and 20, starting at 0 degrees and turning clockwise on screen.
@@ -138,26 +100,15 @@ TEST_F(MapWindowTest, CircleHasSeventyThreePointsInItsBox) {
   }
 
   // Shift: a 50 x 50 box to the left of and below the press point.
-  Drag({{300, 100}, {250, 140}}, Qt::ShiftModifier);
-  ASSERT_EQ(Doc().Lines.Count(), 2);
-  const Points& round = Doc().Lines[1]->Points;
+  const Points round = Shape(Circle, {300, 100}, {250, 140}, Qt::ShiftModifier);
   ASSERT_EQ(round.size(), 73);
   EXPECT_EQ(round[0], TPoint(300, 125));
   EXPECT_EQ(round[18], TPoint(275, 150));
   EXPECT_EQ(round[36], TPoint(250, 125));
   EXPECT_EQ(round[54], TPoint(275, 100));
-  EXPECT_EQ(Form.UndoCount(), 2);
-}
 
-TEST_F(MapWindowTest, CircleNarrowerThanTwoPixelsIsDropped) {
-  DrawingSettings.DrawMode = Circle;
-  Press(100, 100);
-  Move(101, 160);
-  EXPECT_TRUE(Form.CurrentPoints().isEmpty());  // nothing to preview
-  EXPECT_TRUE(Form.IsDrawing());
-  Release(101, 160);
-  EXPECT_EQ(Doc().Lines.Count(), 0);
-  EXPECT_EQ(Form.UndoCount(), 0);
+  // Narrower than two pixels: no points at all.
+  EXPECT_TRUE(Shape(Circle, {100, 100}, {101, 160}).isEmpty());
 }
 
 struct RectangleCase {
@@ -167,14 +118,13 @@ struct RectangleCase {
   Points expected;
 };
 
-class RectangleDrawing : public MapWindowTest, public ::testing::WithParamInterface<RectangleCase> {};
+class RectangleDrawing : public ::testing::TestWithParam<RectangleCase> {};
 
 TEST_P(RectangleDrawing, FivePointsClosingTheOutline) {
   const RectangleCase& c = GetParam();
-  DrawingSettings.DrawMode = Rectangle;
-  Drag({{c.from.X, c.from.Y}, {c.to.X, c.to.Y}}, c.mods);
-  ASSERT_EQ(Doc().Lines.Count(), 1);
-  EXPECT_EQ(Doc().Lines[0]->Points, c.expected);
+  const Points pts = Shape(Rectangle, c.from, c.to, c.mods);
+  EXPECT_EQ(pts, c.expected);
+  EXPECT_TRUE(IsKeptShape(pts));
 }
 
 INSTANTIATE_TEST_SUITE_P(Gestures, RectangleDrawing,
@@ -200,12 +150,98 @@ INSTANTIATE_TEST_SUITE_P(Gestures, RectangleDrawing,
                                                          {{20, 20}, {50, 20}, {50, 30}, {20, 30}, {20, 20}}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MapWindowTest, FreeCurveKeepsEveryDistinctPoint) {
-  DrawingSettings.DrawMode = FreeCurve;
-  Drag({{10, 10}, {20, 10}, {20, 10}, {30, 15}, {30, 15}}, Qt::ShiftModifier | Qt::ControlModifier);
+TEST(ShapeBuilder, FreeCurveKeepsEveryDistinctPoint) {
+  Points pts{{10, 10}};
+  const Qt::KeyboardModifiers mods = Qt::ShiftModifier | Qt::ControlModifier;  // ignored
+  for (TPoint p : {TPoint(20, 10), TPoint(20, 10), TPoint(30, 15), TPoint(30, 15)})
+    UpdateShapePoints(pts, {10, 10}, p, mods, FreeCurve);
+  EXPECT_EQ(pts, Points({{10, 10}, {20, 10}, {30, 15}}));
+}
+
+TEST(ShapeBuilder, OtherMethodsLeaveThePointsAlone) {
+  Points pts{{1, 2}, {3, 4}};
+  UpdateShapePoints(pts, {1, 2}, {50, 50}, Qt::NoModifier, QStringLiteral("その他"));
+  EXPECT_EQ(pts, Points({{1, 2}, {3, 4}}));
+  EXPECT_FALSE(IsKeptShape(Points({{5, 5}})));
+  EXPECT_FALSE(IsKeptShape(Points({{5, 5}, {6, 6}})));  // 1.41 long
+  EXPECT_TRUE(IsKeptShape(Points({{5, 5}, {6, 6}, {7, 7}})));
+}
+
+// --- drawing in the window ---
+
+TEST_F(MapWindowTest, DrawingCommitsRealShapesWithOneSnapshotEach) {
+  DrawingSettings.DrawMode = Straight;
+  Press(10, 10);
+  Move(60, 10);
+  EXPECT_EQ(Form.CurrentPoints(), Points({{10, 10}, {60, 10}}));  // the preview
+  Release(60, 10);
+  EXPECT_FALSE(Form.IsDrawing());
+  EXPECT_TRUE(Form.CurrentPoints().isEmpty());
   ASSERT_EQ(Doc().Lines.Count(), 1);
-  EXPECT_EQ(Doc().Lines[0]->Points, Points({{10, 10}, {20, 10}, {30, 15}}));
-  EXPECT_EQ(Doc().Lines[0]->DrawMode, FreeCurve);
+  EXPECT_EQ(Doc().Lines[0]->Points, Points({{10, 10}, {60, 10}}));
+  EXPECT_EQ(Form.UndoCount(), 1);
+
+  Drag({{10, 30}, {11, 30}});  // length 1: dropped
+  EXPECT_EQ(Doc().Lines.Count(), 1);
+  EXPECT_EQ(Form.UndoCount(), 1);
+
+  DrawingSettings.DrawMode = Circle;
+  Drag({{100, 100}, {80, 130}, {50, 140}});
+  ASSERT_EQ(Doc().Lines.Count(), 2);
+  EXPECT_EQ(Doc().Lines[1]->Points.size(), 73);
+  EXPECT_EQ(Doc().Lines[1]->Points[18], TPoint(75, 140));
+  Press(100, 300);
+  Move(101, 360);  // narrower than two pixels: nothing to preview
+  EXPECT_TRUE(Form.CurrentPoints().isEmpty());
+  EXPECT_TRUE(Form.IsDrawing());
+  Release(101, 360);
+  EXPECT_EQ(Doc().Lines.Count(), 2);
+
+  DrawingSettings.DrawMode = FreeCurve;
+  Drag({{300, 10}, {310, 10}, {310, 10}, {320, 15}});
+  ASSERT_EQ(Doc().Lines.Count(), 3);
+  EXPECT_EQ(Doc().Lines[2]->Points, Points({{300, 10}, {310, 10}, {320, 15}}));
+  EXPECT_EQ(Doc().Lines[2]->DrawMode, FreeCurve);
+  EXPECT_EQ(Form.UndoCount(), 3);
+}
+
+TEST_F(MapWindowTest, ModifiersAtTheReleaseDecideTheLastPoint) {
+  DrawingSettings.DrawMode = Straight;
+  Press(100, 100);
+  Move(130, 140, Qt::ShiftModifier);
+  EXPECT_EQ(Form.CurrentPoints(), Points({{100, 100}, {100, 140}}));
+  Release(130, 140);
+  ASSERT_EQ(Doc().Lines.Count(), 1);
+  EXPECT_EQ(Doc().Lines[0]->Points, Points({{100, 100}, {130, 140}}));
+}
+
+TEST_F(MapWindowTest, NewLineTakesTheDrawingSettings) {
+  DrawingSettings.DrawMode = Straight;
+  DrawingSettings.LineType = LineTypes::Text;
+  DrawingSettings.LineWidth = 15.0f;
+  DrawingSettings.LineColor = 0x123456;
+  DrawingSettings.FillColor = 0x00FF00;
+  DrawingSettings.Text = QStringLiteral("本町通り");
+  DrawingSettings.FontName = QStringLiteral("Yu Gothic UI");
+  DrawingSettings.FontSize = 20.5f;
+  DrawingSettings.TextStyle = fsItalic;
+  DrawingSettings.TextColor = 0x0000FF;
+  DrawingSettings.IsVertical = true;
+  Drag({{10, 10}, {60, 10}});
+  ASSERT_EQ(Doc().Lines.Count(), 1);
+  const TMapLine& l = *Doc().Lines[0];
+  EXPECT_EQ(l.LineType, LineTypes::Text);
+  EXPECT_EQ(l.DrawMode, Straight);
+  EXPECT_EQ(l.LineWidth, 15.0f);
+  EXPECT_EQ(l.LineColor, 0x123456u);
+  EXPECT_EQ(l.Text, QStringLiteral("本町通り"));
+  EXPECT_EQ(l.FontName, QStringLiteral("Yu Gothic UI"));
+  EXPECT_EQ(l.FontSize, 20.5f);
+  EXPECT_EQ(l.TextStyle, fsItalic);
+  EXPECT_EQ(l.TextColor, 0x0000FFu);
+  EXPECT_TRUE(l.IsVertical);
+  EXPECT_FALSE(l.IsFilled);
+  EXPECT_EQ(l.FillColor, clWhite);
 }
 
 TEST_F(MapWindowTest, ClickWithoutMovingAddsNothingInAnyMethod) {
@@ -346,7 +382,7 @@ TEST_F(MapWindowTest, FillArmedOutsideEveryShapeChangesNothing) {
 // --- dragging ---
 
 TEST_F(MapWindowTest, DraggingALineMovesEveryPointWithOneUndo) {
-  TMapLine* l = Doc().Lines.Add(MakeLine(QStringLiteral("道路"), {{50, 50}, {150, 50}, {150, 120}}));
+  TMapLine* l = Doc().Lines.Add(MakeLine(LineTypes::Road, {{50, 50}, {150, 50}, {150, 120}}));
   Drag({{100, 50}, {101, 49}, {103, 48}, {105, 47}});
   EXPECT_EQ(l->Points, Points({{55, 47}, {155, 47}, {155, 117}}));
   EXPECT_EQ(Form.UndoCount(), 1);
@@ -416,7 +452,7 @@ TEST_F(MapWindowTest, DeleteOrUndoDuringASymbolDragEndsIt) {
 }
 
 TEST_F(MapWindowTest, DraggingAtTheEdgeOfTheCoordinateRangeStopsThere) {
-  TMapLine* l = Doc().Lines.Add(MakeLine(QStringLiteral("実線"), {{100, 100}, {Max32, Min32}}));
+  TMapLine* l = Doc().Lines.Add(MakeLine(LineTypes::Plain, {{100, 100}, {Max32, Min32}}));
   Drag({{100, 100}, {110, 90}});
   EXPECT_EQ(l->Points, Points({{110, 90}, {Max32, Min32}}));
 
@@ -439,7 +475,7 @@ TEST_F(MapWindowTest, DraggingAtTheEdgeOfTheCoordinateRangeStopsThere) {
 TEST_F(MapWindowTest, DeleteRemovesTheSelectionAndUndoRedoFollow) {
   AddSymbol(Doc(), {100, 100});
   AddText(Doc(), {300, 300});
-  Doc().Lines.Add(MakeLine(QStringLiteral("川"), {{10, 400}, {400, 400}}));
+  Doc().Lines.Add(MakeLine(LineTypes::River, {{10, 400}, {400, 400}}));
 
   EXPECT_TRUE(Key(Qt::Key_Delete));  // nothing selected
   EXPECT_EQ(Form.UndoCount(), 0);
@@ -500,7 +536,7 @@ TEST_F(MapWindowTest, HeldKeysRepeatAndOtherKeysPassOn) {
 
 TEST_F(MapWindowTest, RepaintsFollowTheEdits) {
   AddText(Doc(), {300, 300});
-  Doc().Lines.Add(MakeLine(QStringLiteral("実線"), {{10, 400}, {400, 400}}));
+  Doc().Lines.Add(MakeLine(LineTypes::Plain, {{10, 400}, {400, 400}}));
   AddSymbol(Doc(), {100, 100});
   StartCountingPaints();
 
@@ -533,7 +569,7 @@ TEST_F(MapWindowTest, RepaintsFollowTheEdits) {
 TEST_F(MapWindowTest, GesturesArriveThroughTheWindowSystem) {
   QWindow* window = Form.windowHandle();
   ASSERT_NE(window, nullptr);
-  TMapLine* l = Doc().Lines.Add(MakeLine(QStringLiteral("道路"), {{50, 50}, {150, 50}}));
+  TMapLine* l = Doc().Lines.Add(MakeLine(LineTypes::Road, {{50, 50}, {150, 50}}));
 
   // Moves carry the held button only as the application tracks it.
   QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));

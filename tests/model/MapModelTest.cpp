@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <memory>
+#include <vector>
 
 #include "TestUtil.h"
+#include "model/UndoHistory.h"
 
 namespace {
 TMapData* SampleDocument() {
@@ -100,26 +104,163 @@ TEST(ObjectList, RemoveAndExtract) {
   EXPECT_TRUE(list.Empty());
 }
 
-TEST(MapModel, SnapshotsShareUnchangedElementsAndStayIndependent) {
-  std::unique_ptr<TMapData> live(SampleDocument());
-  std::unique_ptr<TMapData> first(live->Snapshot(nullptr));
-  live->Lines[1]->Points[0] = TPoint(-7, -7);
-  live->Texts[0]->Text = QStringLiteral("変更");
-  std::unique_ptr<TMapData> second(live->Snapshot(first.get()));
-  // Unchanged elements are shared, changed ones copied.
-  EXPECT_EQ(second->Lines[0], first->Lines[0]);
-  EXPECT_NE(second->Lines[1], first->Lines[1]);
-  EXPECT_EQ(second->Symbols[0], first->Symbols[0]);
-  EXPECT_NE(second->Texts[0], first->Texts[0]);
-  // Each snapshot keeps the document as it was.
-  EXPECT_EQ(first->Lines[1]->Points[0], TPoint(5, 6));
-  EXPECT_EQ(first->Texts[0]->Text, QStringLiteral("駅前"));
-  EXPECT_EQ(second->Lines[1]->Points[0], TPoint(-7, -7));
-  EXPECT_TRUE(second->SameAs(*live));
-  EXPECT_FALSE(first->SameAs(*live));
-  // Live edits after the snapshot never reach it.
-  live->Lines[0]->Points.append(TPoint(1, 1));
-  live->Symbols[0]->Location = TPoint(40, 40);
-  EXPECT_EQ(second->Lines[0]->Points.size(), 2);
-  EXPECT_EQ(second->Symbols[0]->Location, TPoint(0, 0));
+// --- undo history ---
+
+namespace {
+using TDoc = std::unique_ptr<TMapData>;
+
+TMapLine* AddLine(TMapData& d, int i) { return d.Lines.Add(MakeLine(LineTypes::Plain, {{i, 0}, {i, 10}})); }
+
+// A document of n lines of 100 points each.
+TDoc LinesDocument(int n) {
+  TDoc d = std::make_unique<TMapData>();
+  for (int i = 0; i < n; ++i) {
+    TMapLine* l = d->Lines.Add(new TMapLine);
+    for (int j = 0; j < 100; ++j) l->Points.append(TPoint(j, i));
+  }
+  return d;
+}
+
+// Both heap chunks and mapped ones: which of the two a large block gets
+// depends on what was freed before (the allocator moves its threshold).
+size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+}  // namespace
+
+TEST(UndoHistory, KeepsAtMostOneHundredSnapshots) {
+  TUndoHistory h;
+  TDoc live = std::make_unique<TMapData>();
+  for (int i = 0; i < 101; ++i) {
+    h.SaveUndo(*live);
+    AddLine(*live, i);
+  }
+  EXPECT_EQ(h.UndoCount(), 100);
+  for (int i = 0; i < 150; ++i)
+    if (TDoc d = h.Undo(*live)) live = std::move(d);
+  // The state before the first edit is gone: one line is left.
+  EXPECT_EQ(live->Lines.Count(), 1);
+  EXPECT_EQ(h.UndoCount(), 0);
+  EXPECT_EQ(h.RedoCount(), 100);
+}
+
+TEST(UndoHistory, EditAfterUndoEmptiesRedoAndMovesSaveOnce) {
+  TUndoHistory h;
+  TDoc live = std::make_unique<TMapData>();
+  EXPECT_EQ(h.Undo(*live), nullptr);
+  EXPECT_EQ(h.Redo(*live), nullptr);
+  h.SaveUndo(*live);
+  AddLine(*live, 1);
+  h.SaveUndo(*live);
+  AddLine(*live, 2);
+  live = h.Undo(*live);
+  EXPECT_EQ(live->Lines.Count(), 1);
+  EXPECT_EQ(h.RedoCount(), 1);
+  h.SaveUndo(*live);
+  AddLine(*live, 3);
+  EXPECT_EQ(h.RedoCount(), 0);
+  EXPECT_EQ(h.Redo(*live), nullptr);
+
+  // A move gesture records one snapshot however many moves it has.
+  const int before = h.UndoCount();
+  h.SaveMoveUndo(*live);
+  h.SaveMoveUndo(*live);
+  EXPECT_TRUE(h.MoveUndoSaved());
+  EXPECT_EQ(h.UndoCount(), before + 1);
+  h.EndMove();
+  h.SaveMoveUndo(*live);
+  EXPECT_EQ(h.UndoCount(), before + 2);
+}
+
+TEST(UndoHistory, SnapshotsKeepTheDocumentAsItWasWhateverTheEdits) {
+  TUndoHistory h;
+  TDoc live(SampleDocument());
+  std::vector<TDoc> states;  // the document before each edit
+  auto edit = [&](auto change) {
+    states.emplace_back(live->Clone());
+    h.SaveUndo(*live);
+    change(*live);
+  };
+  edit([](TMapData& d) { d.Lines.Delete(0); });
+  edit([](TMapData& d) {
+    d.Lines.Changing(d.Lines[0]);
+    d.Lines[0]->Points[0] = TPoint(-7, -7);
+  });
+  edit([](TMapData& d) { AddLine(d, 5); });
+  edit([](TMapData& d) {
+    d.Texts.Changing(d.Texts[0]);
+    d.Texts[0]->Text = QStringLiteral("変更");
+  });
+  edit([](TMapData& d) {
+    d.Symbols.Changing(d.Symbols[0]);
+    d.Symbols[0]->Location = TPoint(40, 40);
+  });
+  edit([](TMapData&) {});  // a snapshot of an unchanged document
+  edit([](TMapData& d) { d.Lines.Move(d.Lines.Count() - 1, 0); });
+  edit([](TMapData& d) {
+    d.Lines.Insert(1, std::unique_ptr<TMapLine>(MakeLine(LineTypes::River, {{3, 3}})));
+  });
+  TDoc final(live->Clone());
+
+  for (int i = int(states.size()) - 1; i >= 0; --i) {
+    live = h.Undo(*live);
+    ASSERT_TRUE(live);
+    EXPECT_TRUE(live->SameAs(*states[size_t(i)])) << "undo to state " << i;
+    // Editing the restored document in place leaves the snapshots alone.
+    if (live->Lines.Count() > 0) {
+      live->Lines.Changing(live->Lines[0]);
+      live->Lines[0]->Points.append(TPoint(1, 1));
+      live->Lines[0]->Points.removeLast();
+    }
+  }
+  for (size_t i = 1; i < states.size(); ++i) {
+    live = h.Redo(*live);
+    EXPECT_TRUE(live->SameAs(*states[i])) << "redo to state " << i;
+  }
+  live = h.Redo(*live);
+  EXPECT_TRUE(live->SameAs(*final));
+}
+
+// Snapshots share the elements an edit did not change, whatever the edit
+// does to the positions of the others.
+TEST(UndoHistory, HundredEditsAddLittleBesideTheEditedElements) {
+  struct EditCase {
+    const char* name;
+    void (*change)(TMapData& d, int i);
+  };
+  const EditCase cases[] = {
+      {"DeleteFirst", [](TMapData& d, int) { d.Lines.Delete(0); }},
+      {"InsertFirst",
+       [](TMapData& d, int i) {
+         d.Lines.Insert(0, std::unique_ptr<TMapLine>(MakeLine(LineTypes::Plain, {{i, 0}, {i, 10}})));
+       }},
+      {"MoveLastToFirst", [](TMapData& d, int) { d.Lines.Move(d.Lines.Count() - 1, 0); }},
+      {"MoveOne",
+       [](TMapData& d, int i) {
+         TMapLine* l = d.Lines[(i * 37) % d.Lines.Count()];
+         d.Lines.Changing(l);
+         for (TPoint& p : l->Points) p.X += 1;
+       }},
+  };
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t empty = HeapInUse();
+    TDoc live = LinesDocument(1000);
+    const size_t document = HeapInUse() - empty;
+    if (document == 0) GTEST_SKIP() << "the allocator reports no heap in use";
+    TUndoHistory h;
+    // The first snapshot copies every element once (not its points).
+    h.SaveUndo(*live);
+    const size_t first = HeapInUse();
+    for (int i = 0; i < 100; ++i) {
+      c.change(*live, i);
+      h.SaveUndo(*live);
+    }
+    const double added = double(HeapInUse()) - double(first);
+    // Beside a fifth of the document, the edited elements themselves: each
+    // edit keeps (or adds) about one line of the document.
+    const double allowed = 0.2 * double(document) + 100 * double(document) / 1000;
+    EXPECT_LT(added, allowed) << added << " bytes against a document of " << document;
+  }
 }

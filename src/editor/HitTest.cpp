@@ -1,0 +1,110 @@
+#include "HitTest.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "model/MapVocabulary.h"
+
+// Coordinates come from map files and may lie anywhere in the 32-bit range,
+// so differences are taken in 64 bits before they are used.
+
+namespace {
+
+// Distance between two points with the differences and the hypot in single
+// precision, as the vertex tests measure it.
+float SingleDistance(TPoint a, TPoint b) {
+  const float dx = float(int64_t(a.X) - int64_t(b.X));
+  const float dy = float(int64_t(a.Y) - int64_t(b.Y));
+  return std::hypot(dx, dy);
+}
+
+bool IsClosedDrawMode(const QString& mode) {
+  return mode == DrawModes::Circle || mode == DrawModes::Rectangle || mode == DrawModes::Freehand;
+}
+
+// Even-odd ray test: counts the edges of the closed polygon that a ray from p
+// to the right crosses. The last point pairs with the first.
+bool PolygonContains(const QList<TPoint>& pts, TPoint p) {
+  const qsizetype n = pts.size();
+  int crossings = 0;
+  for (qsizetype j = 0; j < n; ++j) {
+    const TPoint a = pts[j];
+    const TPoint b = pts[(j + 1) % n];
+    if ((a.Y > p.Y) != (b.Y > p.Y)) {
+      // The product of two 33-bit differences fits no 64-bit integer in the
+      // worst case; as doubles both factors are exact and the product is exact
+      // wherever it fits 53 bits, which covers every 32-bit product.
+      const double num = double(int64_t(b.X) - int64_t(a.X)) * double(int64_t(p.Y) - int64_t(a.Y));
+      const double x = num / (double(int64_t(b.Y) - int64_t(a.Y)) + 0.000001) + double(a.X);
+      if (x > double(p.X)) ++crossings;
+    }
+  }
+  return (crossings % 2) == 1;
+}
+
+}  // namespace
+
+double DistanceToSegment(TPoint p, TPoint a, TPoint b) {
+  const double dx = double(b.X) - double(a.X);
+  const double dy = double(b.Y) - double(a.Y);
+  if (dx == 0.0 && dy == 0.0) return double(SingleDistance(p, a));
+  double t = ((double(p.X) - double(a.X)) * dx + (double(p.Y) - double(a.Y)) * dy) / (dx * dx + dy * dy);
+  t = std::clamp(t, 0.0, 1.0);
+  const double cx = double(a.X) + t * dx;
+  const double cy = double(a.Y) + t * dy;
+  return std::hypot(double(p.X) - cx, double(p.Y) - cy);
+}
+
+TMapText* FindTextAt(const TMapData& data, TPoint p) {
+  for (int i = data.Texts.Count() - 1; i >= 0; --i) {
+    TMapText* t = data.Texts[i];
+    // A size that is not a number leaves the smallest square (std::max keeps 30).
+    const double r = std::max(30.0, double(t->Text.size()) * double(t->FontSize));
+    const double dx = std::fabs(double(int64_t(p.X) - int64_t(t->Location.X)));
+    const double dy = std::fabs(double(int64_t(p.Y) - int64_t(t->Location.Y)));
+    if (dx < r && dy < r) return t;
+  }
+  return nullptr;
+}
+
+TMapSymbol* FindSymbolAt(const TMapData& data, TPoint p) {
+  for (int i = data.Symbols.Count() - 1; i >= 0; --i) {
+    TMapSymbol* s = data.Symbols[i];
+    const int64_t left = int64_t(s->Location.X) - 10;
+    const int64_t top = int64_t(s->Location.Y) - 10;
+    const int64_t right = int64_t(s->Location.X) + s->Width + 10;
+    const int64_t bottom = int64_t(s->Location.Y) + s->Height + 10;
+    if (left <= p.X && p.X < right && top <= p.Y && p.Y < bottom) return s;
+  }
+  return nullptr;
+}
+
+TMapLine* FindLineAt(const TMapData& data, TPoint p) {
+  for (int i = data.Lines.Count() - 1; i >= 0; --i) {
+    TMapLine* l = data.Lines[i];
+    const QList<TPoint>& pts = l->Points;
+    if (l->LineType == LineTypes::Text && !pts.isEmpty() && double(SingleDistance(p, pts.first())) < 30.0)
+      return l;
+    for (const TPoint& q : pts)
+      if (double(SingleDistance(p, q)) < 7.0) return l;
+    // A width that is not a number leaves the smallest threshold (std::max keeps 6).
+    const double limit = std::max(6.0, double(l->LineWidth) / 2.0 + 3.0);
+    for (qsizetype j = 0; j + 1 < pts.size(); ++j)
+      if (DistanceToSegment(p, pts[j], pts[j + 1]) < limit) return l;
+  }
+  return nullptr;
+}
+
+TMapLine* FindClosedShapeAt(const TMapData& data, TPoint p) {
+  for (int i = data.Lines.Count() - 1; i >= 0; --i) {
+    TMapLine* l = data.Lines[i];
+    if (!IsClosedDrawMode(l->DrawMode)) continue;
+    const QList<TPoint>& pts = l->Points;
+    if (pts.size() < 3) continue;
+    if (l->DrawMode == DrawModes::Freehand && double(SingleDistance(pts.first(), pts.last())) > 50.0)
+      continue;
+    if (PolygonContains(pts, p)) return l;
+  }
+  return nullptr;
+}

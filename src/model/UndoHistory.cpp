@@ -1,0 +1,145 @@
+#include "UndoHistory.h"
+
+#include <cstdint>
+#include <unordered_map>
+
+// A snapshot keeps each list as runs of element handles (TFrozen). A run
+// ends after an element whose identity (the address of its handle) hashes
+// to a chosen value, so the ends of runs depend on the elements, not on
+// their positions: an edit changes only the runs that hold the elements it
+// touched, and every other run is shared with the snapshot before.
+
+namespace {
+
+// About one element in `spread` ends a run: a power of two near the square
+// root of the list's length, which keeps both the runs an edit copies and the
+// list of runs each snapshot holds short. It changes only when the length
+// doubles, so consecutive snapshots cut their lists alike.
+uint64_t RunSpread(int count) {
+  uint64_t spread = 4;
+  while (spread * spread < uint64_t(count)) spread *= 2;
+  return spread;
+}
+
+bool EndsRun(const void* element, uint64_t spread) {
+  const uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(element)) * 0x9E3779B97F4A7C15ull;
+  return (h >> 32) % spread == 0;
+}
+
+template <typename T>
+using TRun = std::vector<std::shared_ptr<TFrozen<T>>>;
+
+template <typename T>
+struct TFrozenList {
+  std::vector<std::shared_ptr<const TRun<T>>> Runs;
+  int Count = 0;
+};
+
+// Freezes the live list: every element gets (or keeps) its handle, and runs
+// equal to runs of the earlier snapshots are shared with them.
+template <typename T>
+TFrozenList<T> Freeze(const TObjectList<T>& live, const TFrozenList<T>* earlier1,
+                      const TFrozenList<T>* earlier2) {
+  std::unordered_map<const TFrozen<T>*, const std::shared_ptr<const TRun<T>>*> known;
+  for (const TFrozenList<T>* earlier : {earlier1, earlier2})
+    if (earlier)
+      for (const auto& run : earlier->Runs) known.emplace(run->front().get(), &run);
+
+  TFrozenList<T> out;
+  out.Count = live.Count();
+  const uint64_t spread = RunSpread(live.Count());
+  // Bound: no run is longer than this, whatever the addresses.
+  const size_t maxRun = size_t(2 * spread);
+  TRun<T> run;
+  auto endRun = [&] {
+    if (run.empty()) return;
+    const auto it = known.find(run.front().get());
+    if (it != known.end() && **it->second == run)  // the same elements, by identity
+      out.Runs.push_back(*it->second);
+    else
+      out.Runs.push_back(std::make_shared<const TRun<T>>(run.begin(), run.end()));
+    run.clear();
+  };
+  for (int i = 0; i < live.Count(); ++i) {
+    run.push_back(live.Frozen(i));
+    if (EndsRun(run.back().get(), spread) || run.size() >= maxRun) endRun();
+  }
+  endRun();
+  out.Runs.shrink_to_fit();
+  return out;
+}
+
+// Copies the frozen elements into a live list; each copy keeps the handle it
+// came from, so an element that stays unchanged is shared again.
+template <typename T>
+void Thaw(const TFrozenList<T>& frozen, TObjectList<T>& out) {
+  out.Reserve(frozen.Count);
+  for (const auto& run : frozen.Runs)
+    for (const auto& element : *run) {
+      out.AddShared(std::make_shared<T>(element->Value()));
+      out.SetFrozen(out.Count() - 1, element);
+    }
+}
+
+}  // namespace
+
+class TMapSnapshot {
+ public:
+  TFrozenList<TMapLine> Lines;
+  TFrozenList<TMapSymbol> Symbols;
+  TFrozenList<TMapText> Texts;
+  uint64_t Revision = 0;  // of the document it was taken from
+};
+
+TUndoHistory::TUndoHistory() = default;
+TUndoHistory::~TUndoHistory() = default;
+
+void TUndoHistory::Push(std::vector<TSnapshotPtr>& history, const TMapData& live) {
+  const uint64_t revision = live.Revision();
+  if (!history.empty() && history.back()->Revision == revision) {
+    history.push_back(history.back());  // nothing changed since
+    return;
+  }
+  const TMapSnapshot* a = FUndo.empty() ? nullptr : FUndo.back().get();
+  const TMapSnapshot* b = FRedo.empty() ? nullptr : FRedo.back().get();
+  auto snapshot = std::make_shared<TMapSnapshot>();
+  snapshot->Lines = Freeze(live.Lines, a ? &a->Lines : nullptr, b ? &b->Lines : nullptr);
+  snapshot->Symbols = Freeze(live.Symbols, a ? &a->Symbols : nullptr, b ? &b->Symbols : nullptr);
+  snapshot->Texts = Freeze(live.Texts, a ? &a->Texts : nullptr, b ? &b->Texts : nullptr);
+  snapshot->Revision = revision;
+  history.push_back(std::move(snapshot));
+}
+
+void TUndoHistory::SaveUndo(const TMapData& live) {
+  Push(FUndo, live);
+  FRedo.clear();
+  if (FUndo.size() > size_t(MaxUndo)) FUndo.erase(FUndo.begin());
+}
+
+void TUndoHistory::SaveMoveUndo(const TMapData& live) {
+  if (FMoveUndoSaved) return;
+  SaveUndo(live);
+  FMoveUndoSaved = true;
+}
+
+std::unique_ptr<TMapData> TUndoHistory::Restore(std::vector<TSnapshotPtr>& from,
+                                                std::vector<TSnapshotPtr>& to, const TMapData& live) {
+  if (from.empty()) return nullptr;
+  Push(to, live);  // no limit here: the two histories together stay within MaxUndo
+  const TSnapshotPtr snapshot = std::move(from.back());
+  from.pop_back();
+  auto data = std::make_unique<TMapData>();
+  Thaw(snapshot->Lines, data->Lines);
+  Thaw(snapshot->Symbols, data->Symbols);
+  Thaw(snapshot->Texts, data->Texts);
+  return data;
+}
+
+std::unique_ptr<TMapData> TUndoHistory::Undo(const TMapData& live) { return Restore(FUndo, FRedo, live); }
+
+std::unique_ptr<TMapData> TUndoHistory::Redo(const TMapData& live) { return Restore(FRedo, FUndo, live); }
+
+void TUndoHistory::Clear() {
+  FUndo.clear();
+  FRedo.clear();
+}
