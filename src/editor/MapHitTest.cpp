@@ -8,9 +8,7 @@
 
 // The selecting branch of a press.
 
-namespace {
-int32_t ClampToInt32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-}  // namespace
+namespace {}  // namespace
 
 TMapText* TFormMap::FindTextAt(TPoint p) const { return ::FindTextAt(*FData, p); }
 TMapSymbol* TFormMap::FindSymbolAt(TPoint p) const { return ::FindSymbolAt(*FData, p); }
@@ -24,8 +22,7 @@ bool TFormMap::SelectAt(TPoint p) {
     FSelectedSymbol = nullptr;
     // The grab offset may exceed 32 bits for a text far off with a huge font;
     // clamped, the drag then places the text as near the pointer as it can.
-    FDragOffset =
-        TPoint(ClampToInt32(int64_t(p.X) - t->Location.X), ClampToInt32(int64_t(p.Y) - t->Location.Y));
+    FDragOffset = TPoint(ClampInt32(int64_t(p.X) - t->Location.X), ClampInt32(int64_t(p.Y) - t->Location.Y));
     FHistory.EndMove();
     return true;
   }

@@ -15,8 +15,6 @@ namespace {
 
 constexpr TColor MarkColor = 0xFF0000;  // blue: every editor mark
 
-int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
 // The steps of RenderTo, in order. Roads draw all casings, then all cores.
 enum TStep {
   Background,
@@ -142,7 +140,7 @@ void DrawTextFrame(TCanvas& canvas, const TMapText& t) {
   canvas.Pen.Style = TPenStyle::Dash;
   canvas.Pen.Color = MarkColor;
   canvas.Pen.Width = 1;
-  canvas.Rectangle(Clamp32(x - 3), Clamp32(y - 3), Clamp32(x + 100), Clamp32(y + 24));
+  canvas.Rectangle(ClampInt32(x - 3), ClampInt32(y - 3), ClampInt32(x + 100), ClampInt32(y + 24));
   canvas.Brush.Style = TBrushStyle::Solid;
 }
 

@@ -13,12 +13,6 @@
 
 namespace {
 
-int32_t ClampToInt32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
-// A point from 64-bit coordinates; elements dragged or drawn towards the edge
-// of the coordinate range stop at it.
-TPoint ClampedPoint(int64_t x, int64_t y) { return TPoint(ClampToInt32(x), ClampToInt32(y)); }
-
 // Size of a placed symbol: 15% of the picked cell, at least one pixel.
 int32_t PlacedSize(int imageSize) { return std::max<int32_t>(1, RoundHalfEven(0.15 * imageSize)); }
 

@@ -10,12 +10,6 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-int32_t ClampToInt32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
-// A point from 64-bit coordinates; shapes drawn towards the edge of the
-// coordinate range stop at it.
-TPoint ClampedPoint(int64_t x, int64_t y) { return TPoint(ClampToInt32(x), ClampToInt32(y)); }
-
 }  // namespace
 
 double PolylineLength(const QList<TPoint>& pts) {

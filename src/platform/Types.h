@@ -37,6 +37,10 @@ constexpr int32_t ClampInt32(int64_t v) {
   return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : int32_t(v);
 }
 
+// A point from 64-bit coordinates; elements dragged or drawn towards the edge
+// of the coordinate range stop at it.
+inline TPoint ClampedPoint(int64_t x, int64_t y) { return TPoint(ClampInt32(x), ClampInt32(y)); }
+
 // Nearest integer, halves to the even neighbour, clamped to the 32-bit range
 // (NaN gives 0), so no value a file can hold makes the conversion undefined.
 inline int32_t RoundHalfEven(double v) {
