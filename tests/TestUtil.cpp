@@ -1,14 +1,6 @@
 #include "TestUtil.h"
 
-#include <QApplication>
-
 void ResetDrawingSettings() { DrawingSettings = TDrawingSettings(); }
-
-void ProcessEvents() {
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 TMapLine* MakeLine(const QString& type, std::initializer_list<TPoint> points, float width) {
   auto* l = new TMapLine;
@@ -16,19 +8,6 @@ TMapLine* MakeLine(const QString& type, std::initializer_list<TPoint> points, fl
   for (const TPoint& p : points) l->Points.append(p);
   l->LineWidth = width;
   return l;
-}
-
-TColor PixelAt(const QImage& image, int x, int y) {
-  const QRgb c = image.pixel(x, y);
-  return RGBColor(qRed(c), qGreen(c), qBlue(c));
-}
-
-int CountColor(const QImage& image, TColor c, QRect r) {
-  if (r.isNull()) r = image.rect();
-  int n = 0;
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x) n += PixelAt(image, x, y) == c;
-  return n;
 }
 
 TMapSymbol* AddSymbol(TMapData& d, TPoint at, int w, int h) {

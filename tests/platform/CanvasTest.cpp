@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "TestUtil.h"
+#include "TestPixels.h"
 #include "platform/Canvas.h"
 
 namespace {
