@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "MapRenderer.h"
-#include "model/MapSettings.h"
 #include "model/MapVocabulary.h"
 
 namespace {
@@ -83,13 +82,13 @@ void TMapRenderer::RenderBelowPreviews(TCanvas& canvas) const {
 void TMapRenderer::RenderPreviews(TCanvas& canvas) const {
   // The shape being drawn.
   if (Marks.Drawing && Marks.Current && Marks.Current->size() >= 2) {
-    const QString& type = DrawingSettings.LineType;
+    const QString& type = Marks.LineType;
     if (type == LineTypes::Signal || type == LineTypes::Bridge) {
       TMapLine preview;
       preview.Points = *Marks.Current;
       preview.LineType = type;
-      preview.LineWidth = DrawingSettings.LineWidth;
-      preview.LineColor = DrawingSettings.LineColor;
+      preview.LineWidth = Marks.LineWidth;
+      preview.LineColor = Marks.LineColor;
       DrawMapLine(canvas, preview);
     } else {
       canvas.Pen.Style = TPenStyle::Dash;
