@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>
@@ -98,12 +99,78 @@ class TOpaqueGuard {
 };
 }  // namespace
 
+// One-pixel outlines past the device's edges.
+//
+// Qt steps an aliased 1-pixel line from its end points; once a line reaches
+// past the device it clips it first and steps from the clipped ends, and it
+// leaves out the join corrections of a path at pixels of negative
+// coordinates. Either way the visible pixels would depend on where the device
+// ends. Such an outline is therefore drawn whole on a scratch image that
+// holds every point of it, where Qt clips nothing, and the scratch is copied
+// onto the device: the pixels are those of the same outline drawn wholly
+// inside a larger device.
+
+// Largest scratch image, in pixels (16 MiB): bound on the memory one outline
+// may take; a larger outline is drawn straight on the device.
+constexpr int64_t MaxScratchPixels = int64_t(1) << 22;
+
+bool TCanvas::DrawsWhole(int64_t left, int64_t top, int64_t right, int64_t bottom, QRect& box) const {
+  if (Pen.Style == TPenStyle::Clear || Pen.Width > 1) return false;
+  QPaintDevice* dev = FPainter->device();
+  if (!dev || !FPainter->paintEngine() || FPainter->paintEngine()->type() != QPaintEngine::Raster)
+    return false;
+  if (FPainter->deviceTransform().type() != QTransform::TxNone) return false;
+  const int64_t w = dev->width(), h = dev->height();
+  if (left >= 0 && top >= 0 && right <= w && bottom <= h) return false;  // Qt clips nothing
+  if (right < -1 || bottom < -1 || left > w || top > h) return false;    // nothing can show
+  if ((right - left + 5) * (bottom - top + 5) > MaxScratchPixels) return false;
+  box = QRect(QPoint(int(left), int(top)), QPoint(int(right), int(bottom)));
+  return true;
+}
+
+bool TCanvas::DrawsWhole(const QPoint* points, int count, QRect& box) const {
+  if (count < 1) return false;
+  int64_t l = points[0].x(), t = points[0].y(), r = l, b = t;
+  for (int i = 1; i < count; ++i) {
+    l = std::min<int64_t>(l, points[i].x());
+    r = std::max<int64_t>(r, points[i].x());
+    t = std::min<int64_t>(t, points[i].y());
+    b = std::max<int64_t>(b, points[i].y());
+  }
+  return DrawsWhole(l, t, r, b, box);
+}
+
+template <class TDraw>
+void TCanvas::DrawWhole(const QRect& box, TDraw draw) {
+  const QPoint origin = box.topLeft() - QPoint(2, 2);
+  QImage scratch(box.width() + 4, box.height() + 4, QImage::Format_ARGB32_Premultiplied);
+  if (scratch.isNull()) return draw(*FPainter);
+  scratch.fill(Qt::transparent);
+  {
+    QPainter p(&scratch);
+    p.setRenderHints(FPainter->renderHints());
+    p.setPen(FPainter->pen());
+    p.setBrush(FPainter->brush());
+    p.setBackgroundMode(FPainter->backgroundMode());
+    p.setBackground(FPainter->background());
+    p.translate(-origin);
+    draw(p);
+  }
+  // Aliased and opaque: every scratch pixel is either untouched or fully painted.
+  FPainter->drawImage(origin, scratch);
+}
+
 void TCanvas::MoveTo(int x, int y) { FPenPos = TPoint(x, y); }
 
 void TCanvas::LineTo(int x, int y) {
   ApplyPen();
   TOpaqueGuard opaque(FPainter, OpaqueGaps(), Brush.Color);
-  FPainter->drawLine(QPoint(FPenPos.X, FPenPos.Y), QPoint(x, y));
+  const QPoint line[2] = {QPoint(FPenPos.X, FPenPos.Y), QPoint(x, y)};
+  QRect box;
+  if (DrawsWhole(line, 2, box))
+    DrawWhole(box, [&](QPainter& p) { p.drawLine(line[0], line[1]); });
+  else
+    FPainter->drawLine(line[0], line[1]);
   ++DrawCalls;
   FPenPos = TPoint(x, y);
 }
@@ -114,7 +181,11 @@ void TCanvas::Polyline(const TPoint* points, int count) {
   for (int i = 0; i < count; ++i) FBuffer[i] = QPoint(points[i].X, points[i].Y);
   ApplyPen();
   TOpaqueGuard opaque(FPainter, OpaqueGaps(), Brush.Color);
-  FPainter->drawPolyline(FBuffer.constData(), count);
+  QRect box;
+  if (DrawsWhole(FBuffer.constData(), count, box))
+    DrawWhole(box, [&](QPainter& p) { p.drawPolyline(FBuffer.constData(), count); });
+  else
+    FPainter->drawPolyline(FBuffer.constData(), count);
   ++DrawCalls;
 }
 
@@ -125,7 +196,11 @@ void TCanvas::Polygon(const TPoint* points, int count) {
   ApplyPen();
   ApplyBrush();
   TOpaqueGuard opaque(FPainter, OpaqueGaps(), Brush.Color);
-  FPainter->drawPolygon(FBuffer.constData(), count, Qt::OddEvenFill);
+  QRect box;
+  if (DrawsWhole(FBuffer.constData(), count, box))
+    DrawWhole(box, [&](QPainter& p) { p.drawPolygon(FBuffer.constData(), count, Qt::OddEvenFill); });
+  else
+    FPainter->drawPolygon(FBuffer.constData(), count, Qt::OddEvenFill);
   ++DrawCalls;
 }
 
@@ -148,7 +223,11 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
   ApplyPen();
   ApplyBrush();
   TOpaqueGuard opaque(FPainter, OpaqueGaps(), Brush.Color);
-  FPainter->drawEllipse(box);
+  QRect whole;
+  if (DrawsWhole(int64_t(box.left()), int64_t(box.top()), int64_t(box.right()), int64_t(box.bottom()), whole))
+    DrawWhole(whole, [&](QPainter& p) { p.drawEllipse(box); });
+  else
+    FPainter->drawEllipse(box);
   ++DrawCalls;
 }
 
@@ -165,7 +244,11 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom) {
   ApplyPen();
   ApplyBrush();
   TOpaqueGuard opaque(FPainter, OpaqueGaps(), Brush.Color);
-  FPainter->drawRect(box);
+  QRect whole;
+  if (DrawsWhole(int64_t(box.left()), int64_t(box.top()), int64_t(box.right()), int64_t(box.bottom()), whole))
+    DrawWhole(whole, [&](QPainter& p) { p.drawRect(box); });
+  else
+    FPainter->drawRect(box);
   ++DrawCalls;
 }
 

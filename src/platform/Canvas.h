@@ -93,6 +93,12 @@ class TCanvas {
 
  private:
   static bool OutlineBox(int left, int top, int right, int bottom, QRectF& box);
+  // Whether a 1-pixel outline within box (corner points, inclusive) is drawn
+  // whole on a scratch image rather than straight on the device.
+  bool DrawsWhole(int64_t left, int64_t top, int64_t right, int64_t bottom, QRect& box) const;
+  bool DrawsWhole(const QPoint* points, int count, QRect& box) const;
+  template <class TDraw>
+  void DrawWhole(const QRect& box, TDraw draw);
   struct TFontCache;
   void ApplyPen();
   void ApplyBrush();

@@ -183,8 +183,8 @@ TEST(GoldenTest, BenchmarkMap) {
   for (const TMapLine* l : data->Lines)
     if (l->LineType != LineTypes::Text) lines.Lines.Add(l->Clone());
   EXPECT_EQ(Sum(Render(lines, TMapMarks(), BenchMaps::Width, BenchMaps::Height), "bench-lines"),
-            "ba28cfa555706161");
+            "11b3b2386050d500");
   if (!SumFontChosen()) GTEST_SKIP() << "text sums were taken with " << SumFont.toStdString();
   EXPECT_EQ(Sum(Render(*data, TMapMarks(), BenchMaps::Width, BenchMaps::Height), "bench"),
-            "f41fa52f235f97c9");
+            "02c3cdb5e5ae8beb");
 }

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <functional>
 
 #include "TestUtil.h"
 #include "platform/Canvas.h"
@@ -272,4 +273,84 @@ TEST(CanvasTest, VisibleRectFollowsTheTransform) {
   p.scale(2, 2);
   TCanvas c(&p);
   EXPECT_EQ(c.VisibleRect(), QRectF(0, 0, 100, 50));
+}
+
+// One-pixel outlines that reach past the canvas show the same pixels as the
+// same outlines drawn wholly inside a larger canvas.
+TEST(CanvasTest, OnePixelOutlinesDoNotDependOnWhereTheCanvasEnds) {
+  struct Case {
+    const char* name;
+    std::function<void(TCanvas&, int)> draw;  // draws shifted by d in x and y
+  } cases[] = {
+      {"sloped line left to right",
+       [](TCanvas& c, int d) {
+         c.MoveTo(-37 + d, 5 + d);
+         c.LineTo(95 + d, 31 + d);
+       }},
+      {"steep line top to bottom",
+       [](TCanvas& c, int d) {
+         c.MoveTo(-3 + d, -50 + d);
+         c.LineTo(7 + d, 90 + d);
+       }},
+      {"polyline out and back",
+       [](TCanvas& c, int d) {
+         const TPoint p[] = {
+             {-20 + d, 30 + d}, {25 + d, -11 + d}, {70 + d, 38 + d}, {30 + d, 55 + d}, {3 + d, 17 + d}};
+         c.Polyline(p, 5);
+       }},
+      {"dashed polyline",
+       [](TCanvas& c, int d) {
+         c.Pen.Style = TPenStyle::Dash;
+         const TPoint p[] = {{-41 + d, 2 + d}, {50 + d, 35 + d}, {77 + d, -9 + d}};
+         c.Polyline(p, 3);
+       }},
+      {"rectangle past the left edge",
+       [](TCanvas& c, int d) { c.Rectangle(-10 + d, 8 + d, 30 + d, 25 + d); }},
+      {"rectangle past the bottom right",
+       [](TCanvas& c, int d) { c.Rectangle(40 + d, 20 + d, 75 + d, 52 + d); }},
+      {"filled polygon with outline",
+       [](TCanvas& c, int d) {
+         c.Brush.Style = TBrushStyle::Solid;
+         c.Brush.Color = Red;
+         const TPoint p[] = {{-13 + d, 4 + d}, {33 + d, -7 + d}, {41 + d, 29 + d}, {-2 + d, 47 + d}};
+         c.Polygon(p, 4);
+       }},
+      {"ellipse", [](TCanvas& c, int d) { c.Ellipse(-25 + d, -9 + d, 37 + d, 23 + d); }},
+      {"sloped lines across the canvas",
+       [](TCanvas& c, int d) {
+         uint32_t seed = 99;
+         auto next = [&](int n) {
+           seed = seed * 1103515245u + 12345u;
+           return int((seed >> 8) % uint32_t(n));
+         };
+         for (int i = 0; i < 40; ++i) {
+           c.MoveTo(-1 - next(100) + d, next(40) + d);
+           c.LineTo(60 + next(100) + d, next(40) + d);
+           c.MoveTo(next(60) + d, -1 - next(100) + d);
+           c.LineTo(next(60) + d, 40 + next(100) + d);
+         }
+       }},
+  };
+  const int shift = 120;
+  for (const Case& k : cases) {
+    QImage small = WhiteImage(60, 40), large = WhiteImage(300, 300);
+    {
+      TCanvas c(&small);
+      c.Brush.Style = TBrushStyle::Clear;
+      k.draw(c, 0);
+    }
+    {
+      TCanvas c(&large);
+      c.Brush.Style = TBrushStyle::Clear;
+      k.draw(c, shift);
+    }
+    int differ = 0, ink = 0;
+    for (int y = 0; y < small.height(); ++y)
+      for (int x = 0; x < small.width(); ++x) {
+        differ += small.pixel(x, y) != large.pixel(x + shift, y + shift);
+        ink += PixelAt(small, x, y) != clWhite;
+      }
+    EXPECT_EQ(differ, 0) << k.name;
+    EXPECT_GT(ink, 0) << k.name;
+  }
 }
