@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -28,6 +29,7 @@ struct TCanvas::TFontCache {
   bool Valid = false;
   QFont Font;
   QFontMetrics Metrics{QFont()};
+  QHash<char16_t, int> CharWidths;  // at most one entry per UTF-16 code unit
 };
 
 TCanvas::TCanvas(QPaintDevice* device) : FOwned(std::make_unique<QPainter>(device)) {
@@ -204,6 +206,26 @@ void TCanvas::Polygon(const TPoint* points, int count) {
   ++DrawCalls;
 }
 
+void TCanvas::Segments(const TPoint* ends, int count, bool roundEnds) {
+  if (!ends || count < 2 || Pen.Style == TPenStyle::Clear) return;
+  FLines.resize(count / 2);
+  for (int i = 0; i + 1 < count; i += 2)
+    FLines[i / 2] = QLine(ends[i].X, ends[i].Y, ends[i + 1].X, ends[i + 1].Y);
+  ApplyPen();
+  if (!roundEnds && Pen.Width > 1)
+    FPainter->setPen(QPen(ToQColor(Pen.Color), Pen.Width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+  TOpaqueGuard opaque(FPainter, OpaqueGaps(), Brush.Color);
+  FPainter->drawLines(FLines.constData(), int(FLines.size()));
+  ++DrawCalls;
+}
+
+void TCanvas::FillPenRects(const QRect* rects, int count) {
+  if (!rects || count < 1) return;
+  const QColor c = ToQColor(Pen.Color);
+  for (int i = 0; i < count; ++i) FPainter->fillRect(rects[i], c);
+  ++DrawCalls;
+}
+
 // The rectangle QPainter outlines so that a 1-pixel pen covers columns
 // left .. right - 1 and rows top .. bottom - 1; false when it has no area.
 // Reals: right - left may not fit in 32 bits.
@@ -263,7 +285,7 @@ void TCanvas::StretchDraw(const QRectF& target, const TBitmap& bitmap) {
   ++DrawCalls;
 }
 
-const TCanvas::TFontCache& TCanvas::ApplyFont() {
+TCanvas::TFontCache& TCanvas::ApplyFont() {
   TFontCache& c = *FFont;
   const int size = std::clamp(Font.Size, 1, MaxFontSize);
   if (!c.Valid || c.Name != Font.Name || c.Size != size || c.Style != Font.Style ||
@@ -283,6 +305,7 @@ const TCanvas::TFontCache& TCanvas::ApplyFont() {
     c.Spacing = LetterSpacing;
     c.Font = f;
     c.Metrics = QFontMetrics(f, FPainter->device());
+    c.CharWidths.clear();
     c.Valid = true;
   }
   return c;
@@ -312,6 +335,15 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
 int TCanvas::TextWidth(const QString& text) {
   if (text.isEmpty()) return 0;
   return ApplyFont().Metrics.horizontalAdvance(text);
+}
+
+int TCanvas::CharWidth(QChar c) {
+  TFontCache& f = ApplyFont();
+  const auto it = f.CharWidths.constFind(c.unicode());
+  if (it != f.CharWidths.constEnd()) return *it;
+  const int w = f.Metrics.horizontalAdvance(QString(c));
+  f.CharWidths.insert(c.unicode(), w);
+  return w;
 }
 
 int TCanvas::TextHeight(const QString&) { return ApplyFont().Metrics.height(); }

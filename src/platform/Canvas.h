@@ -72,6 +72,13 @@ class TCanvas {
   // Fills (left, top, right, bottom) with the brush, no outline.
   void FillRect(int left, int top, int right, int bottom);
   void Rectangle(int left, int top, int right, int bottom);
+  // Separate lines ends[0]-ends[1], ends[2]-ends[3], ... with the pen. A
+  // wide pen ends them round; with roundEnds false it ends them flat at the
+  // end points (a stroke of a polyline is then its segments plus what covers
+  // its vertices).
+  void Segments(const TPoint* ends, int count, bool roundEnds = true);
+  // Fills the rectangles (left, top, width, height) with the pen colour.
+  void FillPenRects(const QRect* rects, int count);
   // Nearest-pixel stretch; a transparent bitmap leaves its transparent colour unpainted.
   void StretchDraw(const QRect& target, const TBitmap& bitmap);
   // The same with edges given as reals, so that edges past the 32-bit range stay exact.
@@ -79,6 +86,8 @@ class TCanvas {
   // Top-left of the (turned) first character cell at (x, y).
   void TextOut(int x, int y, const QString& text);
   int TextWidth(const QString& text);
+  // TextWidth of the one-character text c, remembered per font.
+  int CharWidth(QChar c);
   int TextHeight(const QString& text);
 
   QPainter* Painter() const { return FPainter; }
@@ -102,12 +111,13 @@ class TCanvas {
   struct TFontCache;
   void ApplyPen();
   void ApplyBrush();
-  const TFontCache& ApplyFont();
+  TFontCache& ApplyFont();
   bool OpaqueGaps() const;
 
   QPainter* FPainter = nullptr;
   std::unique_ptr<QPainter> FOwned;
   std::unique_ptr<TFontCache> FFont;
   QList<QPoint> FBuffer;
+  QList<QLine> FLines;
   TPoint FPenPos;
 };

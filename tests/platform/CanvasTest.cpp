@@ -354,3 +354,34 @@ TEST(CanvasTest, OnePixelOutlinesDoNotDependOnWhereTheCanvasEnds) {
     EXPECT_GT(ink, 0) << k.name;
   }
 }
+
+// What the river's drawing rests on: a round 2-pixel polyline through whole
+// pixels whose steps are at most 7 pixels in x and y is its segments with
+// flat ends plus the 2 x 2 pixels around every vertex. Every pair of such
+// steps, in every direction, meeting at a vertex (steps of 0 included).
+TEST(CanvasTest, TwoPixelPolylineIsFlatSegmentsPlusVertexBlocks) {
+  const int cell = 32, side = 15;
+  for (int ax = -7; ax <= 7; ++ax)
+    for (int ay = -7; ay <= 7; ++ay) {
+      QImage round = WhiteImage(cell * side, cell * side), split = round;
+      TCanvas r(&round), s(&split);
+      r.Pen.Width = s.Pen.Width = 2;
+      r.Pen.Color = s.Pen.Color = Blue;
+      std::vector<TPoint> ends;
+      std::vector<QRect> blocks;
+      for (int bx = -7; bx <= 7; ++bx)
+        for (int by = -7; by <= 7; ++by) {
+          const TPoint v((bx + 7) * cell + 16, (by + 7) * cell + 16);
+          const TPoint p[3] = {{v.X - ax, v.Y - ay}, v, {v.X + bx, v.Y + by}};
+          r.Polyline(p, 3);
+          // A polyline all on one pixel draws nothing.
+          if (p[0] != p[1] || p[1] != p[2])
+            for (int i = 0; i < 3; ++i) blocks.push_back(QRect(p[i].X - 1, p[i].Y - 1, 2, 2));
+          for (int i = 0; i < 2; ++i)
+            if (p[i] != p[i + 1]) ends.insert(ends.end(), {p[i], p[i + 1]});
+        }
+      s.Segments(ends.data(), int(ends.size()), false);
+      s.FillPenRects(blocks.data(), int(blocks.size()));
+      ASSERT_EQ(round, split) << "first step " << ax << "," << ay;
+    }
+}

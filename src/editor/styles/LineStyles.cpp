@@ -51,18 +51,18 @@ TLineStyle StyleFor(const QString& lineType) {
   return DrawPlain;
 }
 
-void DrawPlain(TCanvas& canvas, const TMapLine& line) { canvas.Polyline(line.Points); }
+void DrawPlain(TCanvas& canvas, const TMapLine& line) { DrawPolyline(canvas, line.Points); }
 
 void DrawRoadCasing(TCanvas& canvas, const TMapLine& line) {
   canvas.Pen.Color = clBlack;
   canvas.Pen.Width = PenWidth(3, RoundHalfEven(WidthOf(line)), 2);
-  canvas.Polyline(line.Points);
+  DrawPolyline(canvas, line.Points);
 }
 
 void DrawRoadCore(TCanvas& canvas, const TMapLine& line) {
   canvas.Pen.Color = clWhite;
   canvas.Pen.Width = PenWidth(1, RoundHalfEven(WidthOf(line)), 0);
-  canvas.Polyline(line.Points);
+  DrawPolyline(canvas, line.Points);
 }
 
 void DrawRoad(TCanvas& canvas, const TMapLine& line) {
@@ -76,10 +76,10 @@ void DrawStation(TCanvas& canvas, const TMapLine& line) {
   const int32_t r = RoundHalfEven(WidthOf(line));
   canvas.Pen.Color = clBlack;
   canvas.Pen.Width = PenWidth(4, r, 2);
-  canvas.Polyline(pts);
+  DrawPolyline(canvas, pts);
   canvas.Pen.Color = clWhite;
   canvas.Pen.Width = PenWidth(2, r, 0);
-  canvas.Polyline(pts);
+  DrawPolyline(canvas, pts);
   TSavedState saved(canvas);
   canvas.Brush.Style = TBrushStyle::Solid;
   DrawStationCap(canvas, pts[0], pts[1], line);

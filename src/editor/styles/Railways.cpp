@@ -92,7 +92,7 @@ void DrawTicks(TCanvas& canvas, const QList<TPoint>& points, double tickLength, 
 void DrawPrivateRailway(TCanvas& canvas, const TMapLine& line) {
   const double w = WidthOf(line);
   canvas.Pen.Width = 1;
-  canvas.Polyline(line.Points);
+  DrawPolyline(canvas, line.Points);
   DrawTicks(canvas, line.Points, w, 1.5 * w, 1);
 }
 

@@ -1,8 +1,17 @@
 // The river: three light-blue wavy lines along the path.
+//
+// Each wave is a polyline through its rounded samples, stroked by a round
+// 2-pixel pen. Such a pen covers exactly the 2 x 2 pixels around each whole
+// pixel vertex, so the polyline is drawn as its segments with flat ends (the
+// short ones, where that is known to give the same pixels; long ones keep
+// round ends) plus those 2 x 2 blocks, all in a few batched calls. On a long
+// river, segments and blocks already drawn by the same call are not drawn
+// again: the same colour over the same pixels changes nothing.
 
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 #include "LineStyles.h"
@@ -11,10 +20,146 @@
 namespace Styles {
 
 namespace {
+
 constexpr TColor RiverColor = 0xDCAA50;
 constexpr double Amplitude = 5;
 constexpr double Wavelength = 30;
 constexpr double SampleStep = 3;
+
+// Segments no longer than this in x and y are drawn with flat ends plus the
+// vertex blocks; the pixels are those of the round polyline.
+constexpr int ShortSegment = 7;
+// Batch size of the drawing calls: bound on the memory of the batches.
+constexpr size_t BatchSize = 8192;
+// Segments drawn before repeats are looked for, and the most segments and
+// blocks remembered (bound on the memory of the repeat check).
+constexpr size_t RepeatCheckFrom = 65536;
+constexpr size_t MaxRemembered = size_t(1) << 20;
+
+// The strokes of one river, as polylines given a point at a time.
+class TWaveStrokes {
+ public:
+  explicit TWaveStrokes(TCanvas& canvas) : FCanvas(canvas) {}
+  ~TWaveStrokes() { Flush(); }
+  TWaveStrokes(const TWaveStrokes&) = delete;
+  TWaveStrokes& operator=(const TWaveStrokes&) = delete;
+
+  // Ends the current polyline; the next point starts a new one.
+  void Break() { FCount = 0; }
+
+  void Add(TPoint p) {
+    if (FCount == 0) {
+      FFirst = FLast = p;
+      FCount = 1;
+      FDrawn = false;
+      return;
+    }
+    ++FCount;
+    if (p == FLast) return;  // a polyline all on one pixel draws nothing; later ones add nothing
+    if (!FDrawn) {
+      Block(FFirst);
+      FDrawn = true;
+    }
+    Segment(FLast, p);
+    Block(p);
+    FLast = p;
+  }
+
+  void Flush() {
+    if (!FShort.empty()) FCanvas.Segments(FShort.data(), int(FShort.size()), false);
+    if (!FLong.empty()) FCanvas.Segments(FLong.data(), int(FLong.size()), true);
+    if (!FBlocks.empty()) FCanvas.FillPenRects(FBlocks.data(), int(FBlocks.size()));
+    FShort.clear();
+    FLong.clear();
+    FBlocks.clear();
+  }
+
+ private:
+  struct TKey {
+    int32_t A, B, C, D;
+    bool operator==(const TKey& o) const { return A == o.A && B == o.B && C == o.C && D == o.D; }
+  };
+  struct THash {
+    size_t operator()(const TKey& k) const {
+      uint64_t h = (uint64_t(uint32_t(k.A)) << 32 | uint32_t(k.B)) * 0x9E3779B97F4A7C15ull;
+      h ^= (uint64_t(uint32_t(k.C)) << 32 | uint32_t(k.D)) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+      return size_t(h);
+    }
+  };
+
+  // Whether this segment or block was drawn before by this river; remembers it.
+  bool Repeats(const TKey& k) {
+    if (FSeen < RepeatCheckFrom) {
+      ++FSeen;
+      return false;
+    }
+    if (FRemembered.count(k)) return true;
+    if (FRemembered.size() < MaxRemembered) FRemembered.insert(k);
+    return false;
+  }
+
+  void Segment(TPoint a, TPoint b) {
+    if (b.X < a.X || (b.X == a.X && b.Y < a.Y)) std::swap(a, b);  // one key either way
+    if (Repeats({a.X, a.Y, b.X, b.Y})) return;
+    const bool isShort =
+        std::abs(int64_t(b.X) - a.X) <= ShortSegment && std::abs(int64_t(b.Y) - a.Y) <= ShortSegment;
+    std::vector<TPoint>& to = isShort ? FShort : FLong;
+    to.push_back(a);
+    to.push_back(b);
+    if (to.size() >= 2 * BatchSize) Flush();
+  }
+
+  void Block(TPoint p) {
+    if (Repeats({p.X, p.Y, INT32_MIN, INT32_MIN})) return;
+    // The pixels whose centres lie within 1 of the vertex; kept inside the 32-bit range.
+    FBlocks.push_back(QRect(std::max(p.X, INT32_MIN + 1) - 1, std::max(p.Y, INT32_MIN + 1) - 1, 2, 2));
+    if (FBlocks.size() >= BatchSize) Flush();
+  }
+
+  TCanvas& FCanvas;
+  TPoint FFirst, FLast;
+  int64_t FCount = 0;
+  bool FDrawn = false;
+  std::vector<TPoint> FShort, FLong;
+  std::vector<QRect> FBlocks;
+  size_t FSeen = 0;
+  std::unordered_set<TKey, THash> FRemembered;
+};
+
+// Feeds the samples of one wave to the strokes: rounded where they lie in
+// the 32-bit range, and a step that leaves that range drawn on its own,
+// clipped to it.
+class TWaveFeed {
+ public:
+  explicit TWaveFeed(TWaveStrokes& strokes) : FStrokes(strokes) {}
+
+  // joined: the sample follows on from the one before (false starts a new polyline).
+  void Add(TVec2 p, bool joined) {
+    if (InRange(p)) p = TVec2(Round(p));
+    if (!FHave || !joined) {
+      FStrokes.Break();
+      if (InRange(p)) FStrokes.Add(Round(p));
+    } else if (InRange(FLast) && InRange(p)) {
+      FStrokes.Add(Round(p));
+    } else {
+      FStrokes.Break();
+      TVec2 a = FLast, b = p;
+      if (ClipToLimit(a, b)) {
+        FStrokes.Add(Round(a));
+        FStrokes.Add(Round(b));
+        if (!InRange(p)) FStrokes.Break();
+      }
+    }
+    FLast = p;
+    FHave = true;
+  }
+
+ private:
+  TWaveStrokes& FStrokes;
+  TVec2 FLast;
+  bool FHave = false;
+};
+
 }  // namespace
 
 void DrawRiver(TCanvas& canvas, const TMapLine& line) {
@@ -26,12 +171,10 @@ void DrawRiver(TCanvas& canvas, const TMapLine& line) {
   // Only the samples near the visible area are made; the waves elsewhere
   // cannot show. Margin: amplitude 5, a chord of at most 5, the pen.
   const QRectF visible = canvas.VisibleRect().adjusted(-12, -12, 12, 12);
-  std::vector<TVec2> wave;
-  std::vector<bool> joined;
+  TWaveStrokes strokes(canvas);
   for (int sigma = -1; sigma <= 1; ++sigma) {
     const double off = sigma * 0.45 * w;
-    wave.clear();
-    joined.clear();
+    TWaveFeed feed(strokes);
     double walked = 0;
     for (int k = 0; k + 1 < n; ++k) {
       const TVec2 a(pts[k]);
@@ -54,9 +197,8 @@ void DrawRiver(TCanvas& canvas, const TMapLine& line) {
         const double along = SampleStep * double(j);
         const double ph = walked + along;
         const double o = off + Amplitude * std::sin(2 * M_PI * ph / Wavelength);
-        wave.push_back(a + u * along + nn * o);
         // The first sample of a segment follows on from the last one of the segment before.
-        joined.push_back(j == 0 || j == prev + 1);
+        feed.Add(a + u * along + nn * o, j == 0 || j == prev + 1);
         prev = j;
       };
       sample(0);
@@ -64,12 +206,7 @@ void DrawRiver(TCanvas& canvas, const TMapLine& line) {
       if (last > 0) sample(last);
       walked += d;
     }
-    if (wave.size() >= 2) {
-      // The rounded samples, as the canvas gets them.
-      for (TVec2& p : wave)
-        if (InRange(p)) p = TVec2(Round(p));
-      DrawRuns(canvas, wave, joined);
-    }
+    strokes.Break();
   }
 }
 

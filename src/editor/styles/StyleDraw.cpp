@@ -91,6 +91,49 @@ void DrawPolygon(TCanvas& canvas, std::vector<TVec2> points) {
   canvas.Polygon(out);
 }
 
+namespace {
+// Polylines up to this many points are handed to the canvas whole.
+constexpr qsizetype PieceMinimum = 1024;
+// Most points of one piece of a wide polyline: bound on the memory the
+// canvas takes to stroke it.
+constexpr qsizetype PieceMaximum = 4096;
+}  // namespace
+
+void DrawPolyline(TCanvas& canvas, const QList<TPoint>& points) {
+  const qsizetype n = points.size();
+  if (n <= PieceMinimum) {
+    canvas.Polyline(points);
+    return;
+  }
+  // A stroke lies within half its pen of its points; a segment none of whose
+  // stroke reaches the visible area is left out, and a piece ends at a point
+  // whose joins and ends cannot show either.
+  const double margin = canvas.Pen.Width / 2.0 + 4;
+  const QRectF area = canvas.VisibleRect().adjusted(-margin, -margin, margin, margin);
+  auto touches = [&](qsizetype k) {
+    const TVec2 a(points[k]), b(points[k + 1]);
+    if (std::max(a.X, b.X) < area.left() || std::min(a.X, b.X) > area.right() ||
+        std::max(a.Y, b.Y) < area.top() || std::min(a.Y, b.Y) > area.bottom())
+      return false;
+    double s0, s1;
+    return LineInRect(a, b - a, area, s0, s1) && s1 >= 0 && s0 <= 1;
+  };
+  // A wide pen joins and ends round, so a piece may also end at any point
+  // and the next start there; a 1-pixel pen's joins depend on the segment
+  // before, so its visible runs stay whole.
+  const qsizetype longest = canvas.Pen.Width > 1 ? PieceMaximum : n;
+  qsizetype k = 0;
+  while (k + 1 < n) {
+    if (!touches(k)) {
+      ++k;
+      continue;
+    }
+    const qsizetype first = k;
+    while (k + 1 < n && touches(k) && k + 1 - first + 1 < longest) ++k;
+    canvas.Polyline(points.constData() + first, int(k - first + 1));
+  }
+}
+
 void DrawRuns(TCanvas& canvas, const std::vector<TVec2>& points, const std::vector<bool>& joined) {
   QList<TPoint> run;
   auto flush = [&] {

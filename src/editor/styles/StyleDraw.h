@@ -44,6 +44,11 @@ std::vector<TVec2> ClipHalfPlane(const std::vector<TVec2>& in, TVec2 n, double c
 // A polygon through real points, with the canvas's pen and brush.
 void DrawPolygon(TCanvas& canvas, std::vector<TVec2> points);
 
+// A polyline through the points with the canvas's pen. A long one is drawn
+// in pieces, and pieces that cannot reach the visible area are left out; the
+// visible pixels are those of the whole polyline.
+void DrawPolyline(TCanvas& canvas, const QList<TPoint>& points);
+
 // A polyline through real points; joined[i] says whether point i follows on
 // from point i - 1 (false starts a new polyline).
 void DrawRuns(TCanvas& canvas, const std::vector<TVec2>& points, const std::vector<bool>& joined);

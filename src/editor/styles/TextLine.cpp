@@ -30,6 +30,7 @@ void DrawLineText(TCanvas& canvas, const TMapLine& line) {
   const int m = int(line.Text.size());
   const double step = total / m;
   const QRectF visible = canvas.VisibleRect();
+  const double hi = canvas.TextHeight(QString());  // the cell height, the same for every character
   // The walk along the path goes on from where the previous character
   // stopped: targets only grow, so it stops where a walk from the start would.
   int k = 0;
@@ -51,24 +52,23 @@ void DrawLineText(TCanvas& canvas, const TMapLine& line) {
       walked += d;
     }
     if (!found) break;  // only the skipped last segment is left: no later character has a place either
-    const QString ch = line.Text.mid(i - 1, 1);
     const TVec2 c = a + delta * ((target - walked) / d);
+    // A character whose cell cannot reach the visible area is not written,
+    // nor turned and placed: only its width is looked up.
+    const double wi = canvas.CharWidth(line.Text[i - 1]);
+    const double reach = wi + hi + 16;
+    if (c.X + reach < visible.left() || c.X - reach > visible.right() || c.Y + reach < visible.top() ||
+        c.Y - reach > visible.bottom())
+      continue;
     const double alpha = std::atan2(delta.Y, delta.X) * 180 / M_PI;
     const double theta = (line.IsVertical ? 90.0 : 0.0) - alpha;
-    const double wi = canvas.TextWidth(ch);
-    const double hi = canvas.TextHeight(ch);
     const double th = theta * M_PI / 180;
     // The turned cell's baseline and downward side on screen.
     const TVec2 b(std::cos(th), -std::sin(th));
     const TVec2 v(std::sin(th), std::cos(th));
     const TVec2 at = c - b * (wi / 2) - v * (hi / 2);
-    // A character whose cell cannot reach the visible area is not written.
-    const double reach = wi + hi + 16;
-    if (c.X + reach < visible.left() || c.X - reach > visible.right() || c.Y + reach < visible.top() ||
-        c.Y - reach > visible.bottom())
-      continue;
     canvas.Font.Orientation = RoundHalfEven(theta * 10);
-    canvas.TextOut(RoundHalfEven(at.X), RoundHalfEven(at.Y), ch);
+    canvas.TextOut(RoundHalfEven(at.X), RoundHalfEven(at.Y), line.Text.mid(i - 1, 1));
   }
 }
 
