@@ -6,7 +6,8 @@
 // short ones, where that is known to give the same pixels; long ones keep
 // round ends) plus those 2 x 2 blocks, all in a few batched calls. On a long
 // river, segments and blocks already drawn by the same call are not drawn
-// again: the same colour over the same pixels changes nothing.
+// again (the same colour over the same pixels changes nothing), and the
+// samples of a path segment walked again at the same phase are not made again.
 
 #include <QtMath>
 #include <algorithm>
@@ -31,9 +32,10 @@ constexpr double SampleStep = 3;
 constexpr int ShortSegment = 7;
 // Batch size of the drawing calls: bound on the memory of the batches.
 constexpr size_t BatchSize = 8192;
-// Segments drawn before repeats are looked for, and the most segments and
-// blocks remembered (bound on the memory of the repeat check).
+// Segments drawn (and path segments walked) before repeats are looked for,
+// and the most of them remembered (bound on the memory of the repeat checks).
 constexpr size_t RepeatCheckFrom = 65536;
+constexpr size_t WalkCheckFrom = 256;
 constexpr size_t MaxRemembered = size_t(1) << 20;
 
 // The strokes of one river, as polylines given a point at a time.
@@ -160,6 +162,44 @@ class TWaveFeed {
   bool FHave = false;
 };
 
+// The segments of a river walked so far, with the side of the wave and the
+// phase they start at: a segment met again with both the same makes the same
+// samples again (up to the last bit of the phase's sine), so its inner
+// samples are not made again.
+class TSegmentsWalked {
+ public:
+  // Whether the segment a-b was walked before on this side and phase; remembers it.
+  bool Repeats(TPoint a, TPoint b, int side, double phase) {
+    if (FCount < WalkCheckFrom) {
+      ++FCount;
+      return false;
+    }
+    const TKey k{a.X, a.Y, b.X, b.Y, side, phase};
+    if (FSeen.count(k)) return true;
+    if (FSeen.size() < MaxRemembered) FSeen.insert(k);
+    return false;
+  }
+
+ private:
+  struct TKey {
+    int32_t AX, AY, BX, BY;
+    int Side;
+    double Phase;
+    bool operator==(const TKey& o) const {
+      return AX == o.AX && AY == o.AY && BX == o.BX && BY == o.BY && Side == o.Side && Phase == o.Phase;
+    }
+  };
+  struct THash {
+    size_t operator()(const TKey& k) const {
+      uint64_t h = (uint64_t(uint32_t(k.AX)) << 32 | uint32_t(k.AY)) * 0x9E3779B97F4A7C15ull;
+      h ^= (uint64_t(uint32_t(k.BX)) << 32 | uint32_t(k.BY)) * 0xC2B2AE3D27D4EB4Full + uint64_t(k.Side);
+      return size_t(h ^ std::hash<double>()(k.Phase));
+    }
+  };
+  size_t FCount = 0;
+  std::unordered_set<TKey, THash> FSeen;
+};
+
 }  // namespace
 
 void DrawRiver(TCanvas& canvas, const TMapLine& line) {
@@ -172,6 +212,7 @@ void DrawRiver(TCanvas& canvas, const TMapLine& line) {
   // cannot show. Margin: amplitude 5, a chord of at most 5, the pen.
   const QRectF visible = canvas.VisibleRect().adjusted(-12, -12, 12, 12);
   TWaveStrokes strokes(canvas);
+  TSegmentsWalked segments;
   for (int sigma = -1; sigma <= 1; ++sigma) {
     const double off = sigma * 0.45 * w;
     TWaveFeed feed(strokes);
@@ -202,6 +243,7 @@ void DrawRiver(TCanvas& canvas, const TMapLine& line) {
         prev = j;
       };
       sample(0);
+      if (from <= to && segments.Repeats(pts[k], pts[k + 1], sigma, std::fmod(walked, Wavelength))) to = 0;
       for (int64_t j = std::max<int64_t>(from, 1); j <= to && j < last; ++j) sample(j);
       if (last > 0) sample(last);
       walked += d;
