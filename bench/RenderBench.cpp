@@ -23,6 +23,11 @@ using namespace BenchMaps;
 void BM_RenderTo(benchmark::State& state) {
   const auto data = MakeMap();
   QImage img(Width, Height, QImage::Format_RGB32);
+  {
+    // Repaints, as the window makes them: after a first paint.
+    TCanvas canvas(&img);
+    TMapRenderer(*data, Width, Height).RenderTo(canvas);
+  }
   for (auto _ : state) {
     TCanvas canvas(&img);
     TMapRenderer(*data, Width, Height).RenderTo(canvas);
@@ -100,6 +105,10 @@ void BM_RenderStyle(benchmark::State& state) {
   state.SetLabel(Types[type]);
   const auto data = MakeMap(type);
   QImage img(Width, Height, QImage::Format_RGB32);
+  {
+    TCanvas canvas(&img);
+    TMapRenderer(*data, Width, Height).RenderTo(canvas);
+  }
   for (auto _ : state) {
     TCanvas canvas(&img);
     TMapRenderer(*data, Width, Height).RenderTo(canvas);

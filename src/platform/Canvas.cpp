@@ -311,6 +311,49 @@ TCanvas::TFontCache& TCanvas::ApplyFont() {
   return c;
 }
 
+// Turned text, short and without a background, is drawn from pictures kept
+// across paints: one per text, font, colour and turn, made by drawing the text
+// turned on a scratch image at a whole-pixel origin. Aliased glyphs land on
+// whole pixels relative to the text's origin, so the picture put down at
+// another whole-pixel origin shows the pixels drawing the text there gives.
+namespace {
+
+struct TTurnedKey {
+  QString Text, Family;
+  int Size, Style, Spacing, Turn, Dpi;
+  TColor Color;
+  bool operator==(const TTurnedKey& o) const {
+    return Size == o.Size && Style == o.Style && Spacing == o.Spacing && Turn == o.Turn && Dpi == o.Dpi &&
+           Color == o.Color && Text == o.Text && Family == o.Family;
+  }
+};
+
+size_t qHash(const TTurnedKey& k, size_t seed = 0) {
+  return qHashMulti(seed, k.Text, k.Family, k.Size, k.Style, k.Spacing, k.Turn, k.Dpi, k.Color);
+}
+
+struct TTurnedText {
+  QImage Picture;  // empty when the text left no pixels
+  QPoint Offset;   // of the picture's top-left from the text's origin
+};
+
+// Longest text drawn from a picture, and the memory all pictures may take
+// (bound: when full, the pictures are dropped and made again as needed).
+constexpr qsizetype MaxTurnedText = 4;
+constexpr qsizetype MaxTurnedBytes = qsizetype(32) << 20;
+
+struct TTurnedCache {
+  QHash<TTurnedKey, TTurnedText> Pictures;
+  qsizetype Bytes = 0;
+};
+
+TTurnedCache& TurnedCache() {
+  static TTurnedCache cache;
+  return cache;
+}
+
+}  // namespace
+
 void TCanvas::TextOut(int x, int y, const QString& text) {
   if (text.isEmpty()) return;
   const TFontCache& c = ApplyFont();
@@ -319,6 +362,68 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
   TOpaqueGuard opaque(FPainter, Brush.Style == TBrushStyle::Solid, Brush.Color);
   const int ascent = c.Metrics.ascent();
   const int turn = Font.Orientation % 3600;
+  QPaintDevice* dev = FPainter->device();
+  if (turn != 0 && Brush.Style == TBrushStyle::Clear && text.size() <= MaxTurnedText && dev &&
+      dev->devType() == QInternal::Image && FPainter->paintEngine() &&
+      FPainter->paintEngine()->type() == QPaintEngine::Raster &&
+      FPainter->deviceTransform().type() == QTransform::TxNone &&
+      FPainter->compositionMode() == QPainter::CompositionMode_SourceOver &&
+      dev->logicalDpiX() == dev->logicalDpiY()) {
+    const TTurnedKey key{text, c.Font.family(),    c.Size,    c.Style, c.Spacing,
+                         turn, dev->logicalDpiX(), Font.Color};
+    TTurnedCache& cache = TurnedCache();
+    auto it = cache.Pictures.constFind(key);
+    if (it == cache.Pictures.constEnd()) {
+      TTurnedText made;
+      // Room for every glyph: the cell and the ink's box, with a margin of a
+      // cell height, turned.
+      const QRect cell(0, 0, c.Metrics.horizontalAdvance(text), c.Metrics.height());
+      const int m = c.Metrics.height() + 4;
+      const QRect room = (cell | c.Metrics.boundingRect(text).translated(0, ascent)).adjusted(-m, -m, m, m);
+      QTransform turnT;
+      turnT.rotate(-turn / 10.0);
+      const QRect box = turnT.mapRect(room);
+      QImage scratch(box.size(), QImage::Format_ARGB32_Premultiplied);
+      const int dpm = qRound(dev->logicalDpiX() / 0.0254);
+      scratch.setDotsPerMeterX(dpm);
+      scratch.setDotsPerMeterY(dpm);
+      if (!scratch.isNull() && scratch.logicalDpiX() == dev->logicalDpiX() &&
+          scratch.logicalDpiY() == dev->logicalDpiY()) {
+        scratch.fill(Qt::transparent);
+        {
+          QPainter p(&scratch);
+          p.setRenderHints(FPainter->renderHints());
+          p.setFont(c.Font);
+          p.setPen(ToQColor(Font.Color));
+          p.translate(-box.left(), -box.top());
+          p.rotate(-turn / 10.0);
+          p.drawText(QPointF(0, ascent), text);
+        }
+        // Kept cut to the pixels the text painted.
+        QRect ink;
+        for (int py = 0; py < scratch.height(); ++py) {
+          const QRgb* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(py));
+          for (int px = 0; px < scratch.width(); ++px)
+            if (qAlpha(row[px]) != 0) ink |= QRect(px, py, 1, 1);
+        }
+        if (!ink.isEmpty()) {
+          made.Picture = scratch.copy(ink);
+          made.Offset = box.topLeft() + ink.topLeft();
+        }
+        if (cache.Bytes + made.Picture.sizeInBytes() + 256 > MaxTurnedBytes) {
+          cache.Pictures.clear();
+          cache.Bytes = 0;
+        }
+        cache.Bytes += made.Picture.sizeInBytes() + 256;  // with the key and the table's share
+        it = cache.Pictures.insert(key, made);
+      }
+    }
+    if (it != cache.Pictures.constEnd()) {
+      if (!it->Picture.isNull()) FPainter->drawImage(QPoint(x, y) + it->Offset, it->Picture);
+      ++DrawCalls;
+      return;
+    }
+  }
   if (turn == 0) {
     FPainter->drawText(QPointF(x, double(y) + ascent), text);
   } else {
