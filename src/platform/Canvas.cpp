@@ -226,6 +226,61 @@ void TCanvas::FillPenRects(const QRect* rects, int count) {
   ++DrawCalls;
 }
 
+bool TCanvas::SetsPixels() const {
+  QPaintDevice* dev = FPainter->device();
+  if (!dev || dev->devType() != QInternal::Image || !FPainter->paintEngine() ||
+      FPainter->paintEngine()->type() != QPaintEngine::Raster || FPainter->hasClipping() ||
+      FPainter->deviceTransform().type() != QTransform::TxNone ||
+      FPainter->compositionMode() != QPainter::CompositionMode_SourceOver)
+    return false;
+  const QImage::Format f = static_cast<const QImage*>(dev)->format();
+  return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
+}
+
+void TCanvas::SetPixels(const TPoint* pixels, int count) {
+  if (!pixels || count < 1) return;
+  ++DrawCalls;
+  if (!SetsPixels()) {
+    const QColor c = ToQColor(Pen.Color);
+    for (int i = 0; i < count; ++i) FPainter->fillRect(QRect(pixels[i].X, pixels[i].Y, 1, 1), c);
+    return;
+  }
+  // The painter draws into the image's own pixels: no copy is made by
+  // reading them through constBits.
+  const QImage* img = static_cast<const QImage*>(FPainter->device());
+  uchar* bits = const_cast<uchar*>(img->constBits());
+  const qsizetype stride = img->bytesPerLine();
+  const int w = img->width(), h = img->height();
+  const QRgb c = 0xFF000000u | ToQColor(Pen.Color).rgb();
+  for (int i = 0; i < count; ++i) {
+    const TPoint p = pixels[i];
+    if (p.X < 0 || p.Y < 0 || p.X >= w || p.Y >= h) continue;
+    reinterpret_cast<QRgb*>(bits + p.Y * stride)[p.X] = c;
+  }
+}
+
+const std::vector<QPoint>& TCanvas::FlatLinePixels(int dx, int dy, int width) {
+  static QHash<quint64, std::vector<QPoint>> known;
+  const quint64 key = (quint64(quint16(dx)) << 32) | (quint64(quint16(dy)) << 16) | quint16(width);
+  auto it = known.find(key);
+  if (it != known.end()) return *it;
+  // Drawn once at a whole-pixel origin inside a scratch image that holds it.
+  const int m = std::abs(dx) + std::abs(dy) + width + 4;
+  QImage scratch(2 * m + 1, 2 * m + 1, QImage::Format_ARGB32_Premultiplied);
+  scratch.fill(Qt::transparent);
+  {
+    QPainter p(&scratch);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    p.drawLine(QPoint(m, m), QPoint(m + dx, m + dy));
+  }
+  std::vector<QPoint> pixels;
+  for (int y = 0; y < scratch.height(); ++y)
+    for (int x = 0; x < scratch.width(); ++x)
+      if (qAlpha(scratch.pixel(x, y)) != 0) pixels.push_back(QPoint(x - m, y - m));
+  return *known.insert(key, pixels);
+}
+
 // The rectangle QPainter outlines so that a 1-pixel pen covers columns
 // left .. right - 1 and rows top .. bottom - 1; false when it has no area.
 // Reals: right - left may not fit in 32 bits.

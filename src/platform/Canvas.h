@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QString>
 #include <memory>
+#include <vector>
 
 #include "Bitmap.h"
 #include "Types.h"
@@ -79,6 +80,14 @@ class TCanvas {
   void Segments(const TPoint* ends, int count, bool roundEnds = true);
   // Fills the rectangles (left, top, width, height) with the pen colour.
   void FillPenRects(const QRect* rects, int count);
+  // Whether SetPixels writes the device's pixels itself (an image, drawn on
+  // without transform or clip region); on other devices it is slow.
+  bool SetsPixels() const;
+  // Paints single pixels in the pen colour; those outside the device are left out.
+  void SetPixels(const TPoint* pixels, int count);
+  // The pixels, relative to the first end, of a line from (0, 0) to (dx, dy)
+  // drawn with a solid pen of the given width and flat ends; remembered.
+  static const std::vector<QPoint>& FlatLinePixels(int dx, int dy, int width);
   // Nearest-pixel stretch; a transparent bitmap leaves its transparent colour unpainted.
   void StretchDraw(const QRect& target, const TBitmap& bitmap);
   // The same with edges given as reals, so that edges past the 32-bit range stay exact.

@@ -383,5 +383,23 @@ TEST(CanvasTest, TwoPixelPolylineIsFlatSegmentsPlusVertexBlocks) {
       s.Segments(ends.data(), int(ends.size()), false);
       s.FillPenRects(blocks.data(), int(blocks.size()));
       ASSERT_EQ(round, split) << "first step " << ax << "," << ay;
+      // The same from the pixels of each line, drawn once at the origin, put
+      // down at either end.
+      QImage put = WhiteImage(cell * side, cell * side);
+      TCanvas c(&put);
+      c.Pen.Color = Blue;
+      ASSERT_TRUE(c.SetsPixels());
+      std::vector<TPoint> pixels;
+      for (size_t i = 0; i + 1 < ends.size(); i += 2) {
+        const bool fromEnd = (ends[i].X + ends[i].Y) % 2 == 0;
+        const TPoint a = fromEnd ? ends[i + 1] : ends[i], b = fromEnd ? ends[i] : ends[i + 1];
+        for (const QPoint& q : TCanvas::FlatLinePixels(b.X - a.X, b.Y - a.Y, 2))
+          pixels.push_back(TPoint(a.X + q.x(), a.Y + q.y()));
+      }
+      for (const QRect& b : blocks)
+        for (int y = b.top(); y <= b.bottom(); ++y)
+          for (int x = b.left(); x <= b.right(); ++x) pixels.push_back(TPoint(x, y));
+      c.SetPixels(pixels.data(), int(pixels.size()));
+      ASSERT_EQ(round, put) << "first step " << ax << "," << ay;
     }
 }

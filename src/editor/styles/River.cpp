@@ -4,7 +4,9 @@
 // 2-pixel pen. Such a pen covers exactly the 2 x 2 pixels around each whole
 // pixel vertex, so the polyline is drawn as its segments with flat ends (the
 // short ones, where that is known to give the same pixels; long ones keep
-// round ends) plus those 2 x 2 blocks, all in a few batched calls. On a long
+// round ends) plus those 2 x 2 blocks, all in a few batched calls. On an
+// image the short segments' pixels, as the canvas strokes them, and the
+// blocks are put down directly. On a long
 // river, segments and blocks already drawn by the same call are not drawn
 // again (the same colour over the same pixels changes nothing), and the
 // samples of a path segment walked again at the same phase are not made again.
@@ -41,7 +43,7 @@ constexpr size_t MaxRemembered = size_t(1) << 20;
 // The strokes of one river, as polylines given a point at a time.
 class TWaveStrokes {
  public:
-  explicit TWaveStrokes(TCanvas& canvas) : FCanvas(canvas) {}
+  explicit TWaveStrokes(TCanvas& canvas) : FCanvas(canvas), FPixelsDirect(canvas.SetsPixels()) {}
   ~TWaveStrokes() { Flush(); }
   TWaveStrokes(const TWaveStrokes&) = delete;
   TWaveStrokes& operator=(const TWaveStrokes&) = delete;
@@ -68,6 +70,8 @@ class TWaveStrokes {
   }
 
   void Flush() {
+    if (!FPixels.empty()) FCanvas.SetPixels(FPixels.data(), int(FPixels.size()));
+    FPixels.clear();
     if (!FShort.empty()) FCanvas.Segments(FShort.data(), int(FShort.size()), false);
     if (!FLong.empty()) FCanvas.Segments(FLong.data(), int(FLong.size()), true);
     if (!FBlocks.empty()) FCanvas.FillPenRects(FBlocks.data(), int(FBlocks.size()));
@@ -105,6 +109,13 @@ class TWaveStrokes {
     if (Repeats({a.X, a.Y, b.X, b.Y})) return;
     const bool isShort =
         std::abs(int64_t(b.X) - a.X) <= ShortSegment && std::abs(int64_t(b.Y) - a.Y) <= ShortSegment;
+    if (isShort && FPixelsDirect) {
+      // The pixels the canvas's own stroke would paint, put down directly.
+      for (const QPoint& q : TCanvas::FlatLinePixels(b.X - a.X, b.Y - a.Y, 2))
+        FPixels.push_back(TPoint(a.X + q.x(), a.Y + q.y()));
+      if (FPixels.size() >= 4 * BatchSize) Flush();
+      return;
+    }
     std::vector<TPoint>& to = isShort ? FShort : FLong;
     to.push_back(a);
     to.push_back(b);
@@ -113,6 +124,16 @@ class TWaveStrokes {
 
   void Block(TPoint p) {
     if (Repeats({p.X, p.Y, INT32_MIN, INT32_MIN})) return;
+    if (FPixelsDirect) {
+      // Only vertices near the device come here (the samples are made near
+      // the visible area), so the block's pixels are in the 32-bit range.
+      if (std::abs(int64_t(p.X)) < (int64_t(1) << 30) && std::abs(int64_t(p.Y)) < (int64_t(1) << 30)) {
+        for (int dy = -1; dy <= 0; ++dy)
+          for (int dx = -1; dx <= 0; ++dx) FPixels.push_back(TPoint(p.X + dx, p.Y + dy));
+        if (FPixels.size() >= 4 * BatchSize) Flush();
+        return;
+      }
+    }
     // The pixels whose centres lie within 1 of the vertex; kept inside the 32-bit range.
     FBlocks.push_back(QRect(std::max(p.X, INT32_MIN + 1) - 1, std::max(p.Y, INT32_MIN + 1) - 1, 2, 2));
     if (FBlocks.size() >= BatchSize) Flush();
@@ -122,6 +143,8 @@ class TWaveStrokes {
   TPoint FFirst, FLast;
   int64_t FCount = 0;
   bool FDrawn = false;
+  const bool FPixelsDirect;
+  std::vector<TPoint> FPixels;
   std::vector<TPoint> FShort, FLong;
   std::vector<QRect> FBlocks;
   size_t FSeen = 0;
