@@ -118,14 +118,17 @@ constexpr int64_t MaxScratchPixels = int64_t(1) << 22;
 
 bool TCanvas::DrawsWhole(int64_t left, int64_t top, int64_t right, int64_t bottom, QRect& box) const {
   if (Pen.Style == TPenStyle::Clear || Pen.Width > 1) return false;
-  QPaintDevice* dev = FPainter->device();
-  if (!dev || !FPainter->paintEngine() || FPainter->paintEngine()->type() != QPaintEngine::Raster)
-    return false;
-  if (FPainter->deviceTransform().type() != QTransform::TxNone) return false;
-  const int64_t w = dev->width(), h = dev->height();
+  if (FDeviceWidth < 0) {
+    QPaintDevice* dev = FPainter->device();
+    FDeviceWidth = dev ? dev->width() : 0;
+    FDeviceHeight = dev ? dev->height() : 0;
+  }
+  const int64_t w = FDeviceWidth, h = FDeviceHeight;
   if (left >= 0 && top >= 0 && right <= w && bottom <= h) return false;  // Qt clips nothing
   if (right < -1 || bottom < -1 || left > w || top > h) return false;    // nothing can show
   if ((right - left + 5) * (bottom - top + 5) > MaxScratchPixels) return false;
+  if (!FPainter->paintEngine() || FPainter->paintEngine()->type() != QPaintEngine::Raster) return false;
+  if (FPainter->deviceTransform().type() != QTransform::TxNone) return false;
   box = QRect(QPoint(int(left), int(top)), QPoint(int(right), int(bottom)));
   return true;
 }

@@ -128,5 +128,8 @@ class TCanvas {
   std::unique_ptr<TFontCache> FFont;
   QList<QPoint> FBuffer;
   QList<QLine> FLines;
+  // The device's size, looked up once (-1 until then).
+  mutable int FDeviceWidth = -1;
+  mutable int FDeviceHeight = -1;
   TPoint FPenPos;
 };
