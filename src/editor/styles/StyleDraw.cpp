@@ -134,35 +134,6 @@ void DrawPolyline(TCanvas& canvas, const QList<TPoint>& points) {
   }
 }
 
-void DrawRuns(TCanvas& canvas, const std::vector<TVec2>& points, const std::vector<bool>& joined) {
-  QList<TPoint> run;
-  auto flush = [&] {
-    if (run.size() >= 2) canvas.Polyline(run);
-    run.clear();
-  };
-  for (size_t i = 0; i < points.size(); ++i) {
-    if (i == 0 || !joined[i]) {
-      flush();
-      if (InRange(points[i])) run.append(Round(points[i]));
-      continue;
-    }
-    TVec2 a = points[i - 1], b = points[i];
-    if (InRange(a) && InRange(b)) {
-      if (run.isEmpty()) run.append(Round(a));
-      run.append(Round(b));
-      continue;
-    }
-    // A chord that leaves the square: draw what lies inside on its own.
-    flush();
-    if (ClipToLimit(a, b)) {
-      run.append(Round(a));
-      run.append(Round(b));
-      if (!InRange(points[i])) flush();
-    }
-  }
-  flush();
-}
-
 double NextRoundingChange(double s, const double* c, const double* k, int n) {
   double next = std::numeric_limits<double>::infinity();
   for (int i = 0; i < n; ++i) {

@@ -49,10 +49,6 @@ void DrawPolygon(TCanvas& canvas, std::vector<TVec2> points);
 // visible pixels are those of the whole polyline.
 void DrawPolyline(TCanvas& canvas, const QList<TPoint>& points);
 
-// A polyline through real points; joined[i] says whether point i follows on
-// from point i - 1 (false starts a new polyline).
-void DrawRuns(TCanvas& canvas, const std::vector<TVec2>& points, const std::vector<bool>& joined);
-
 // The next s at which one of the rounded coordinates c[i] + (t - s) * k[i]
 // can change as t grows from s; s itself when one of them sits on a rounding tie.
 double NextRoundingChange(double s, const double* c, const double* k, int n);
