@@ -126,7 +126,8 @@ bool TCanvas::DrawsWhole(int64_t left, int64_t top, int64_t right, int64_t botto
   const int64_t w = FDeviceWidth, h = FDeviceHeight;
   if (left >= 0 && top >= 0 && right <= w && bottom <= h) return false;  // Qt clips nothing
   if (right < -1 || bottom < -1 || left > w || top > h) return false;    // nothing can show
-  if ((right - left + 5) * (bottom - top + 5) > MaxScratchPixels) return false;
+  const int64_t sw = right - left + 5, sh = bottom - top + 5;
+  if (sw > MaxScratchPixels || sh > MaxScratchPixels || sw * sh > MaxScratchPixels) return false;
   if (!FPainter->paintEngine() || FPainter->paintEngine()->type() != QPaintEngine::Raster) return false;
   if (FPainter->deviceTransform().type() != QTransform::TxNone) return false;
   box = QRect(QPoint(int(left), int(top)), QPoint(int(right), int(bottom)));
