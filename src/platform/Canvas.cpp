@@ -400,6 +400,9 @@ struct TTurnedText {
 // (bound: when full, the pictures are dropped and made again as needed).
 constexpr qsizetype MaxTurnedText = 4;
 constexpr qsizetype MaxTurnedBytes = qsizetype(32) << 20;
+// Largest scratch image a picture is made on, in pixels (4 MiB): bound on the
+// memory one text may take; a larger text is drawn straight on the device.
+constexpr int64_t MaxTurnedScratch = int64_t(1) << 20;
 
 struct TTurnedCache {
   QHash<TTurnedKey, TTurnedText> Pictures;
@@ -442,7 +445,9 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
       QTransform turnT;
       turnT.rotate(-turn / 10.0);
       const QRect box = turnT.mapRect(room);
-      QImage scratch(box.size(), QImage::Format_ARGB32_Premultiplied);
+      QImage scratch;
+      if (int64_t(box.width()) * box.height() <= MaxTurnedScratch)
+        scratch = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
       const int dpm = qRound(dev->logicalDpiX() / 0.0254);
       scratch.setDotsPerMeterX(dpm);
       scratch.setDotsPerMeterY(dpm);
