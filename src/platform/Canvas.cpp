@@ -52,6 +52,12 @@ TCanvas::~TCanvas() = default;
 // Wide pens are solid with round ends and joins whatever style is set;
 // 1-pixel pens leave out the last pixel of a line and may be dashed.
 void TCanvas::ApplyPen() {
+  // The painter keeps the pen last given: nothing to do when it is this one.
+  if (FPenApplied && FAppliedPen.Color == Pen.Color && FAppliedPen.Width == Pen.Width &&
+      FAppliedPen.Style == Pen.Style)
+    return;
+  FAppliedPen = Pen;
+  FPenApplied = true;
   if (Pen.Style == TPenStyle::Clear) {
     FPainter->setPen(Qt::NoPen);
     return;
@@ -68,6 +74,9 @@ void TCanvas::ApplyPen() {
 }
 
 void TCanvas::ApplyBrush() {
+  if (FBrushApplied && FAppliedBrush.Color == Brush.Color && FAppliedBrush.Style == Brush.Style) return;
+  FAppliedBrush = Brush;
+  FBrushApplied = true;
   if (Brush.Style == TBrushStyle::Clear)
     FPainter->setBrush(Qt::NoBrush);
   else
@@ -216,8 +225,10 @@ void TCanvas::Segments(const TPoint* ends, int count, bool roundEnds) {
   for (int i = 0; i + 1 < count; i += 2)
     FLines[i / 2] = QLine(ends[i].X, ends[i].Y, ends[i + 1].X, ends[i + 1].Y);
   ApplyPen();
-  if (!roundEnds && Pen.Width > 1)
+  if (!roundEnds && Pen.Width > 1) {
     FPainter->setPen(QPen(ToQColor(Pen.Color), Pen.Width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    FPenApplied = false;
+  }
   TOpaqueGuard opaque(FPainter, OpaqueGaps(), Brush.Color);
   FPainter->drawLines(FLines.constData(), int(FLines.size()));
   ++DrawCalls;
@@ -421,6 +432,7 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
   const TFontCache& c = ApplyFont();
   FPainter->setFont(c.Font);
   FPainter->setPen(ToQColor(Font.Color));
+  FPenApplied = false;
   TOpaqueGuard opaque(FPainter, Brush.Style == TBrushStyle::Solid, Brush.Color);
   const int ascent = c.Metrics.ascent();
   const int turn = Font.Orientation % 3600;

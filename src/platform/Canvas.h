@@ -128,6 +128,11 @@ class TCanvas {
   std::unique_ptr<TFontCache> FFont;
   QList<QPoint> FBuffer;
   QList<QLine> FLines;
+  // The pen and brush last handed to the painter.
+  TPen FAppliedPen;
+  TBrush FAppliedBrush;
+  bool FPenApplied = false;
+  bool FBrushApplied = false;
   // The device's size, looked up once (-1 until then).
   mutable int FDeviceWidth = -1;
   mutable int FDeviceHeight = -1;
