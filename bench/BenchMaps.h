@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "model/MapModel.h"
+#include "model/SymbolSheet.h"
 
 namespace BenchMaps {
 
@@ -70,6 +71,19 @@ inline std::unique_ptr<TMapData> MakeMap(int onlyType = -1) {
     }
   }
   return data;
+}
+
+// Numbers the map's symbols over the cells of a sheet of `rows` rows in
+// turn, and marks them transparent as their pictures are, so that a renderer
+// that cuts the pictures from the sheet by number (tovelka-render) draws
+// every one of them.
+inline void NumberSymbols(TMapData& data, int rows) {
+  const int cells = std::max(1, rows * SymbolSheet::Columns);
+  int i = 0;
+  for (TMapSymbol* s : data.Symbols) {
+    s->SymbolNumber = 1 + i++ % cells;
+    s->IsTransparent = s->Image.Transparent();
+  }
 }
 
 }  // namespace BenchMaps

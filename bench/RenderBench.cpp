@@ -1,16 +1,20 @@
 // RenderTo on a generated map of 10,000 lines of every type, with symbols and
-// texts, into an 816 x 489 image; beside it, the same lines' points drawn as
-// plain 1-pixel QPainter polylines (the floor of any renderer on that
-// geometry), and the map one style at a time.
+// texts, into an 816 x 489 image; beside it, the floor of any renderer on
+// that geometry (every line drawn once as one polyline at its style's pen
+// width), the same lines as plain 1-pixel polylines, and the map one style
+// at a time. Compare RenderTo with the floor inside one run.
 
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "BenchMaps.h"
 #include "editor/MapRenderer.h"
+#include "model/MapVocabulary.h"
 
 namespace {
 
@@ -19,13 +23,61 @@ using namespace BenchMaps;
 void BM_RenderTo(benchmark::State& state) {
   const auto data = MakeMap();
   QImage img(Width, Height, QImage::Format_RGB32);
+  {
+    // Repaints, as the window makes them: after a first paint.
+    TCanvas canvas(&img);
+    TMapRenderer(*data, Width, Height).RenderTo(canvas);
+  }
   for (auto _ : state) {
     TCanvas canvas(&img);
     TMapRenderer(*data, Width, Height).RenderTo(canvas);
     benchmark::DoNotOptimize(img.constBits());
   }
 }
-BENCHMARK(BM_RenderTo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderTo)->Name("BM_RenderTo/Map10000")->Unit(benchmark::kMillisecond);
+
+// The pen a style draws its main stroke with: the casing for roads and
+// stations, the rails for the national railway, the waves for the river.
+int StylePenWidth(const TMapLine& l) {
+  const int r = RoundHalfEven(l.LineWidth);
+  const QString& t = l.LineType;
+  if (t == LineTypes::Road) return std::max(3, r + 2);
+  if (t == LineTypes::Station) return std::max(4, r + 2);
+  if (t == LineTypes::PrivateRailway) return 1;
+  if (t == LineTypes::NationalRailway) return std::max(1, RoundHalfEven(0.12 * l.LineWidth));
+  if (t == LineTypes::River || t == LineTypes::Bridge) return 2;
+  if (t == LineTypes::Signal) return 3;
+  return std::max(1, r);
+}
+
+void BM_RenderFloor(benchmark::State& state) {
+  const auto data = MakeMap();
+  struct TStroke {
+    QPolygon Points;
+    QPen Pen;
+  };
+  std::vector<TStroke> strokes;
+  for (const TMapLine* l : data->Lines) {
+    TStroke s;
+    for (const TPoint& pt : l->Points) s.Points << QPoint(pt.X, pt.Y);
+    const int w = StylePenWidth(*l);
+    s.Pen = w > 1 ? QPen(Qt::black, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)
+                  : QPen(Qt::black, 1, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+    strokes.push_back(s);
+  }
+  QImage img(Width, Height, QImage::Format_RGB32);
+  for (auto _ : state) {
+    img.fill(Qt::white);
+    QPainter p(&img);
+    for (const TStroke& s : strokes) {
+      p.setPen(s.Pen);
+      p.drawPolyline(s.Points);
+    }
+    p.end();
+    benchmark::DoNotOptimize(img.constBits());
+  }
+}
+BENCHMARK(BM_RenderFloor)->Name("BM_RenderFloor/StylePens")->Unit(benchmark::kMillisecond);
 
 void BM_PlainPolylines(benchmark::State& state) {
   const auto data = MakeMap();
@@ -53,6 +105,10 @@ void BM_RenderStyle(benchmark::State& state) {
   state.SetLabel(Types[type]);
   const auto data = MakeMap(type);
   QImage img(Width, Height, QImage::Format_RGB32);
+  {
+    TCanvas canvas(&img);
+    TMapRenderer(*data, Width, Height).RenderTo(canvas);
+  }
   for (auto _ : state) {
     TCanvas canvas(&img);
     TMapRenderer(*data, Width, Height).RenderTo(canvas);

@@ -1,5 +1,6 @@
 // tovelka-render of a 10,000-line map to PNG, against rsvg-convert turning
-// our own SVG export of the same map into a PNG of the same size.
+// our own SVG export of the same map into a PNG of the same size. The map's
+// symbols are numbered over the sheet's cells, so they are drawn too.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -9,6 +10,8 @@
 
 #include "BenchMaps.h"
 #include "model/MapFileIO.h"
+#include "model/SymbolSheet.h"
+#include "platform/AppPaths.h"
 
 namespace {
 
@@ -21,7 +24,10 @@ struct TFixture {
     Renderer = QCoreApplication::applicationDirPath() + "/tovelka-render";
     Map = Dir.filePath("map.json");
     Svg = Dir.filePath("map.svg");
-    WriteMapFile(Map, *BenchMaps::MakeMap());
+    // Symbols numbered over the cells of the sheet tovelka-render finds beside itself.
+    const auto map = BenchMaps::MakeMap();
+    BenchMaps::NumberSymbols(*map, SymbolSheet::Find(AppPaths::ExeDir()).Rows);
+    WriteMapFile(Map, *map);
     Ok = Run(Renderer, {"--size", Size(), Map, Svg});
   }
   static QString Size() { return QStringLiteral("%1x%2").arg(BenchMaps::Width).arg(BenchMaps::Height); }

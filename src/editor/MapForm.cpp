@@ -160,6 +160,9 @@ TMapRenderer TFormMap::MakeRenderer() const {
   r.Marks.SelectedImage = &FSelectedImage;
   r.Marks.HasPreview = FHasPreview;
   r.Marks.PreviewPoint = FPreviewPoint;
+  r.Marks.LineType = DrawingSettings.LineType;
+  r.Marks.LineWidth = DrawingSettings.LineWidth;
+  r.Marks.LineColor = DrawingSettings.LineColor;
   return r;
 }
 

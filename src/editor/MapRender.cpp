@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "MapRenderer.h"
-#include "model/MapSettings.h"
+#include "editor/styles/StyleDraw.h"
 #include "model/MapVocabulary.h"
 
 namespace {
@@ -74,7 +74,7 @@ void TMapRenderer::RenderBelowPreviews(TCanvas& canvas) const {
     canvas.Pen.Color = MarkColor;
     canvas.Pen.Width = 2;
     canvas.Brush.Style = TBrushStyle::Clear;
-    canvas.Polyline(Marks.SelectedLine->Points);
+    Styles::DrawPolyline(canvas, Marks.SelectedLine->Points);
   }
 
   for (const TMapSymbol* symbol : FData.Symbols) DrawSymbol(canvas, *symbol);
@@ -83,13 +83,13 @@ void TMapRenderer::RenderBelowPreviews(TCanvas& canvas) const {
 void TMapRenderer::RenderPreviews(TCanvas& canvas) const {
   // The shape being drawn.
   if (Marks.Drawing && Marks.Current && Marks.Current->size() >= 2) {
-    const QString& type = DrawingSettings.LineType;
+    const QString& type = Marks.LineType;
     if (type == LineTypes::Signal || type == LineTypes::Bridge) {
       TMapLine preview;
       preview.Points = *Marks.Current;
       preview.LineType = type;
-      preview.LineWidth = DrawingSettings.LineWidth;
-      preview.LineColor = DrawingSettings.LineColor;
+      preview.LineWidth = Marks.LineWidth;
+      preview.LineColor = Marks.LineColor;
       DrawMapLine(canvas, preview);
     } else {
       canvas.Pen.Style = TPenStyle::Dash;
@@ -167,14 +167,15 @@ void TMapRenderer::DrawMapText(TCanvas& canvas, const TMapText& text) const {
       return;
     }
     TSpacingGuard spacing(canvas, 0);
+    const int h = canvas.TextHeight(QString());  // the cell height, the same for every character
     int64_t y = y0;
     for (qsizetype i = 0; i < text.Text.size(); ++i) {
       // Each character lies below the one before: once one starts below
       // the visible area, the rest cannot show.
       if (double(y) > visible.bottom() || y > INT32_MAX) break;
-      const QString ch = text.Text.mid(i, 1);
-      canvas.TextOut(int(x0), int(y), ch);
-      y += canvas.TextHeight(ch) + gap;
+      // One far above the visible area (a cell and more) is not written.
+      if (double(y + 2 * h + 16) >= visible.top()) canvas.TextOut(int(x0), int(y), text.Text.mid(i, 1));
+      y += h + gap;
     }
     return;
   }
@@ -183,17 +184,17 @@ void TMapRenderer::DrawMapText(TCanvas& canvas, const TMapText& text) const {
   const double a = angle * M_PI / 180;
   const double turn = std::fmod(angle * 10.0, 3600.0);
   canvas.Font.Orientation = int((text.IsVertical ? 900 : 0) - RoundHalfEven(turn)) % 3600;
+  const double h = canvas.TextHeight(QString());  // the cell height, the same for every character
   double d = 0;
   for (qsizetype i = 0; i < text.Text.size(); ++i) {
-    const QString ch = text.Text.mid(i, 1);
     const double x = double(x0) + std::cos(a) * d;
     const double y = double(y0) + std::sin(a) * d;
-    const double w = canvas.TextWidth(ch), h = canvas.TextHeight(ch);
+    const double w = canvas.CharWidth(text.Text[i]);
     // A character whose turned cell cannot reach the visible area is not written.
     const double reach = w + h + 16;
     if (x + reach >= visible.left() && x - reach <= visible.right() && y + reach >= visible.top() &&
         y - reach <= visible.bottom())
-      canvas.TextOut(RoundHalfEven(x), RoundHalfEven(y), ch);
+      canvas.TextOut(RoundHalfEven(x), RoundHalfEven(y), text.Text.mid(i, 1));
     d += (text.IsVertical ? h : w) + gap;
   }
 }

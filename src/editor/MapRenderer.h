@@ -6,6 +6,7 @@
 #include <QList>
 
 #include "model/MapModel.h"
+#include "model/MapVocabulary.h"
 #include "platform/Canvas.h"
 
 // The editor's marks that the map shows besides the document.
@@ -18,6 +19,10 @@ struct TMapMarks {
   const TBitmap* SelectedImage = nullptr;  // symbol waiting to be placed
   bool HasPreview = false;
   TPoint PreviewPoint;
+  // The drawing settings the shape being drawn is previewed with.
+  QString LineType = LineTypes::Plain;
+  float LineWidth = 10.0f;
+  TColor LineColor = clBlack;
 };
 
 // The size in points a text is written at: max(1, round(size)), and no more
@@ -59,13 +64,10 @@ class TMapRenderer {
   void DrawSymbol(TCanvas& canvas, const TMapSymbol& symbol) const;
   void DrawMapText(TCanvas& canvas, const TMapText& text) const;
 
-  // Line styles.
+  // Every road of the document, every casing before any core.
   void DrawRoads(TCanvas& canvas) const;
+  // One line in the style of its type (editor/styles); nothing for fewer than 2 points.
   void DrawMapLine(TCanvas& canvas, const TMapLine& line) const;
-  void DrawTicks(TCanvas& canvas, const QList<TPoint>& points, double tickLength, double period,
-                 double thickness) const;
-  void DrawStationCap(TCanvas& canvas, TPoint end, TPoint neighbour, const TMapLine& line) const;
-  void DrawLineText(TCanvas& canvas, const TMapLine& line) const;
 
  private:
   const TMapData& FData;

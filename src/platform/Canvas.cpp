@@ -2,7 +2,9 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>
@@ -27,6 +29,7 @@ struct TCanvas::TFontCache {
   bool Valid = false;
   QFont Font;
   QFontMetrics Metrics{QFont()};
+  QHash<char16_t, int> CharWidths;  // at most one entry per UTF-16 code unit
 };
 
 TCanvas::TCanvas(QPaintDevice* device) : FOwned(std::make_unique<QPainter>(device)) {
@@ -49,6 +52,12 @@ TCanvas::~TCanvas() = default;
 // Wide pens are solid with round ends and joins whatever style is set;
 // 1-pixel pens leave out the last pixel of a line and may be dashed.
 void TCanvas::ApplyPen() {
+  // The painter keeps the pen last given: nothing to do when it is this one.
+  if (FPenApplied && FAppliedPen.Color == Pen.Color && FAppliedPen.Width == Pen.Width &&
+      FAppliedPen.Style == Pen.Style)
+    return;
+  FAppliedPen = Pen;
+  FPenApplied = true;
   if (Pen.Style == TPenStyle::Clear) {
     FPainter->setPen(Qt::NoPen);
     return;
@@ -65,6 +74,9 @@ void TCanvas::ApplyPen() {
 }
 
 void TCanvas::ApplyBrush() {
+  if (FBrushApplied && FAppliedBrush.Color == Brush.Color && FAppliedBrush.Style == Brush.Style) return;
+  FAppliedBrush = Brush;
+  FBrushApplied = true;
   if (Brush.Style == TBrushStyle::Clear)
     FPainter->setBrush(Qt::NoBrush);
   else
@@ -98,12 +110,82 @@ class TOpaqueGuard {
 };
 }  // namespace
 
+// One-pixel outlines past the device's edges.
+//
+// Qt steps an aliased 1-pixel line from its end points; once a line reaches
+// past the device it clips it first and steps from the clipped ends, and it
+// leaves out the join corrections of a path at pixels of negative
+// coordinates. Either way the visible pixels would depend on where the device
+// ends. Such an outline is therefore drawn whole on a scratch image that
+// holds every point of it, where Qt clips nothing, and the scratch is copied
+// onto the device: the pixels are those of the same outline drawn wholly
+// inside a larger device.
+
+// Largest scratch image, in pixels (16 MiB): bound on the memory one outline
+// may take; a larger outline is drawn straight on the device.
+constexpr int64_t MaxScratchPixels = int64_t(1) << 22;
+
+bool TCanvas::DrawsWhole(int64_t left, int64_t top, int64_t right, int64_t bottom, QRect& box) const {
+  if (Pen.Style == TPenStyle::Clear || Pen.Width > 1) return false;
+  if (FDeviceWidth < 0) {
+    QPaintDevice* dev = FPainter->device();
+    FDeviceWidth = dev ? dev->width() : 0;
+    FDeviceHeight = dev ? dev->height() : 0;
+  }
+  const int64_t w = FDeviceWidth, h = FDeviceHeight;
+  if (left >= 0 && top >= 0 && right <= w && bottom <= h) return false;  // Qt clips nothing
+  if (right < -1 || bottom < -1 || left > w || top > h) return false;    // nothing can show
+  const int64_t sw = right - left + 5, sh = bottom - top + 5;
+  if (sw > MaxScratchPixels || sh > MaxScratchPixels || sw * sh > MaxScratchPixels) return false;
+  if (!FPainter->paintEngine() || FPainter->paintEngine()->type() != QPaintEngine::Raster) return false;
+  if (FPainter->deviceTransform().type() != QTransform::TxNone) return false;
+  box = QRect(QPoint(int(left), int(top)), QPoint(int(right), int(bottom)));
+  return true;
+}
+
+bool TCanvas::DrawsWhole(const QPoint* points, int count, QRect& box) const {
+  if (count < 1) return false;
+  int64_t l = points[0].x(), t = points[0].y(), r = l, b = t;
+  for (int i = 1; i < count; ++i) {
+    l = std::min<int64_t>(l, points[i].x());
+    r = std::max<int64_t>(r, points[i].x());
+    t = std::min<int64_t>(t, points[i].y());
+    b = std::max<int64_t>(b, points[i].y());
+  }
+  return DrawsWhole(l, t, r, b, box);
+}
+
+template <class TDraw>
+void TCanvas::DrawWhole(const QRect& box, TDraw draw) {
+  const QPoint origin = box.topLeft() - QPoint(2, 2);
+  QImage scratch(box.width() + 4, box.height() + 4, QImage::Format_ARGB32_Premultiplied);
+  if (scratch.isNull()) return draw(*FPainter);
+  scratch.fill(Qt::transparent);
+  {
+    QPainter p(&scratch);
+    p.setRenderHints(FPainter->renderHints());
+    p.setPen(FPainter->pen());
+    p.setBrush(FPainter->brush());
+    p.setBackgroundMode(FPainter->backgroundMode());
+    p.setBackground(FPainter->background());
+    p.translate(-origin);
+    draw(p);
+  }
+  // Aliased and opaque: every scratch pixel is either untouched or fully painted.
+  FPainter->drawImage(origin, scratch);
+}
+
 void TCanvas::MoveTo(int x, int y) { FPenPos = TPoint(x, y); }
 
 void TCanvas::LineTo(int x, int y) {
   ApplyPen();
   TOpaqueGuard opaque(FPainter, OpaqueGaps(), Brush.Color);
-  FPainter->drawLine(QPoint(FPenPos.X, FPenPos.Y), QPoint(x, y));
+  const QPoint line[2] = {QPoint(FPenPos.X, FPenPos.Y), QPoint(x, y)};
+  QRect box;
+  if (DrawsWhole(line, 2, box))
+    DrawWhole(box, [&](QPainter& p) { p.drawLine(line[0], line[1]); });
+  else
+    FPainter->drawLine(line[0], line[1]);
   ++DrawCalls;
   FPenPos = TPoint(x, y);
 }
@@ -114,7 +196,11 @@ void TCanvas::Polyline(const TPoint* points, int count) {
   for (int i = 0; i < count; ++i) FBuffer[i] = QPoint(points[i].X, points[i].Y);
   ApplyPen();
   TOpaqueGuard opaque(FPainter, OpaqueGaps(), Brush.Color);
-  FPainter->drawPolyline(FBuffer.constData(), count);
+  QRect box;
+  if (DrawsWhole(FBuffer.constData(), count, box))
+    DrawWhole(box, [&](QPainter& p) { p.drawPolyline(FBuffer.constData(), count); });
+  else
+    FPainter->drawPolyline(FBuffer.constData(), count);
   ++DrawCalls;
 }
 
@@ -125,8 +211,89 @@ void TCanvas::Polygon(const TPoint* points, int count) {
   ApplyPen();
   ApplyBrush();
   TOpaqueGuard opaque(FPainter, OpaqueGaps(), Brush.Color);
-  FPainter->drawPolygon(FBuffer.constData(), count, Qt::OddEvenFill);
+  QRect box;
+  if (DrawsWhole(FBuffer.constData(), count, box))
+    DrawWhole(box, [&](QPainter& p) { p.drawPolygon(FBuffer.constData(), count, Qt::OddEvenFill); });
+  else
+    FPainter->drawPolygon(FBuffer.constData(), count, Qt::OddEvenFill);
   ++DrawCalls;
+}
+
+void TCanvas::Segments(const TPoint* ends, int count, bool roundEnds) {
+  if (!ends || count < 2 || Pen.Style == TPenStyle::Clear) return;
+  FLines.resize(count / 2);
+  for (int i = 0; i + 1 < count; i += 2)
+    FLines[i / 2] = QLine(ends[i].X, ends[i].Y, ends[i + 1].X, ends[i + 1].Y);
+  ApplyPen();
+  if (!roundEnds && Pen.Width > 1) {
+    FPainter->setPen(QPen(ToQColor(Pen.Color), Pen.Width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    FPenApplied = false;
+  }
+  TOpaqueGuard opaque(FPainter, OpaqueGaps(), Brush.Color);
+  FPainter->drawLines(FLines.constData(), int(FLines.size()));
+  ++DrawCalls;
+}
+
+void TCanvas::FillPenRects(const QRect* rects, int count) {
+  if (!rects || count < 1) return;
+  const QColor c = ToQColor(Pen.Color);
+  for (int i = 0; i < count; ++i) FPainter->fillRect(rects[i], c);
+  ++DrawCalls;
+}
+
+bool TCanvas::SetsPixels() const {
+  QPaintDevice* dev = FPainter->device();
+  if (!dev || dev->devType() != QInternal::Image || !FPainter->paintEngine() ||
+      FPainter->paintEngine()->type() != QPaintEngine::Raster || FPainter->hasClipping() ||
+      FPainter->deviceTransform().type() != QTransform::TxNone ||
+      FPainter->compositionMode() != QPainter::CompositionMode_SourceOver)
+    return false;
+  const QImage::Format f = static_cast<const QImage*>(dev)->format();
+  return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
+}
+
+void TCanvas::SetPixels(const TPoint* pixels, int count) {
+  if (!pixels || count < 1) return;
+  ++DrawCalls;
+  if (!SetsPixels()) {
+    const QColor c = ToQColor(Pen.Color);
+    for (int i = 0; i < count; ++i) FPainter->fillRect(QRect(pixels[i].X, pixels[i].Y, 1, 1), c);
+    return;
+  }
+  // The painter draws into the image's own pixels: no copy is made by
+  // reading them through constBits.
+  const QImage* img = static_cast<const QImage*>(FPainter->device());
+  uchar* bits = const_cast<uchar*>(img->constBits());
+  const qsizetype stride = img->bytesPerLine();
+  const int w = img->width(), h = img->height();
+  const QRgb c = 0xFF000000u | ToQColor(Pen.Color).rgb();
+  for (int i = 0; i < count; ++i) {
+    const TPoint p = pixels[i];
+    if (p.X < 0 || p.Y < 0 || p.X >= w || p.Y >= h) continue;
+    reinterpret_cast<QRgb*>(bits + p.Y * stride)[p.X] = c;
+  }
+}
+
+const std::vector<QPoint>& TCanvas::FlatLinePixels(int dx, int dy, int width) {
+  static QHash<quint64, std::vector<QPoint>> known;
+  const quint64 key = (quint64(quint16(dx)) << 32) | (quint64(quint16(dy)) << 16) | quint16(width);
+  auto it = known.find(key);
+  if (it != known.end()) return *it;
+  // Drawn once at a whole-pixel origin inside a scratch image that holds it.
+  const int m = std::abs(dx) + std::abs(dy) + width + 4;
+  QImage scratch(2 * m + 1, 2 * m + 1, QImage::Format_ARGB32_Premultiplied);
+  scratch.fill(Qt::transparent);
+  {
+    QPainter p(&scratch);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    p.drawLine(QPoint(m, m), QPoint(m + dx, m + dy));
+  }
+  std::vector<QPoint> pixels;
+  for (int y = 0; y < scratch.height(); ++y)
+    for (int x = 0; x < scratch.width(); ++x)
+      if (qAlpha(scratch.pixel(x, y)) != 0) pixels.push_back(QPoint(x - m, y - m));
+  return *known.insert(key, pixels);
 }
 
 // The rectangle QPainter outlines so that a 1-pixel pen covers columns
@@ -148,7 +315,11 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
   ApplyPen();
   ApplyBrush();
   TOpaqueGuard opaque(FPainter, OpaqueGaps(), Brush.Color);
-  FPainter->drawEllipse(box);
+  QRect whole;
+  if (DrawsWhole(int64_t(box.left()), int64_t(box.top()), int64_t(box.right()), int64_t(box.bottom()), whole))
+    DrawWhole(whole, [&](QPainter& p) { p.drawEllipse(box); });
+  else
+    FPainter->drawEllipse(box);
   ++DrawCalls;
 }
 
@@ -165,7 +336,11 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom) {
   ApplyPen();
   ApplyBrush();
   TOpaqueGuard opaque(FPainter, OpaqueGaps(), Brush.Color);
-  FPainter->drawRect(box);
+  QRect whole;
+  if (DrawsWhole(int64_t(box.left()), int64_t(box.top()), int64_t(box.right()), int64_t(box.bottom()), whole))
+    DrawWhole(whole, [&](QPainter& p) { p.drawRect(box); });
+  else
+    FPainter->drawRect(box);
   ++DrawCalls;
 }
 
@@ -180,7 +355,7 @@ void TCanvas::StretchDraw(const QRectF& target, const TBitmap& bitmap) {
   ++DrawCalls;
 }
 
-const TCanvas::TFontCache& TCanvas::ApplyFont() {
+TCanvas::TFontCache& TCanvas::ApplyFont() {
   TFontCache& c = *FFont;
   const int size = std::clamp(Font.Size, 1, MaxFontSize);
   if (!c.Valid || c.Name != Font.Name || c.Size != size || c.Style != Font.Style ||
@@ -200,19 +375,131 @@ const TCanvas::TFontCache& TCanvas::ApplyFont() {
     c.Spacing = LetterSpacing;
     c.Font = f;
     c.Metrics = QFontMetrics(f, FPainter->device());
+    c.CharWidths.clear();
     c.Valid = true;
   }
   return c;
 }
+
+// Turned text, short and without a background, is drawn from pictures kept
+// across paints: one per text, font, colour and turn, made by drawing the text
+// turned on a scratch image at a whole-pixel origin. Aliased glyphs land on
+// whole pixels relative to the text's origin, so the picture put down at
+// another whole-pixel origin shows the pixels drawing the text there gives.
+namespace {
+
+struct TTurnedKey {
+  QString Text, Family;
+  int Size, Style, Spacing, Turn, Dpi;
+  TColor Color;
+  bool operator==(const TTurnedKey& o) const {
+    return Size == o.Size && Style == o.Style && Spacing == o.Spacing && Turn == o.Turn && Dpi == o.Dpi &&
+           Color == o.Color && Text == o.Text && Family == o.Family;
+  }
+};
+
+size_t qHash(const TTurnedKey& k, size_t seed = 0) {
+  return qHashMulti(seed, k.Text, k.Family, k.Size, k.Style, k.Spacing, k.Turn, k.Dpi, k.Color);
+}
+
+struct TTurnedText {
+  QImage Picture;  // empty when the text left no pixels
+  QPoint Offset;   // of the picture's top-left from the text's origin
+};
+
+// Longest text drawn from a picture, and the memory all pictures may take
+// (bound: when full, the pictures are dropped and made again as needed).
+constexpr qsizetype MaxTurnedText = 4;
+constexpr qsizetype MaxTurnedBytes = qsizetype(32) << 20;
+// Largest scratch image a picture is made on, in pixels (4 MiB): bound on the
+// memory one text may take; a larger text is drawn straight on the device.
+constexpr int64_t MaxTurnedScratch = int64_t(1) << 20;
+
+struct TTurnedCache {
+  QHash<TTurnedKey, TTurnedText> Pictures;
+  qsizetype Bytes = 0;
+};
+
+TTurnedCache& TurnedCache() {
+  static TTurnedCache cache;
+  return cache;
+}
+
+}  // namespace
 
 void TCanvas::TextOut(int x, int y, const QString& text) {
   if (text.isEmpty()) return;
   const TFontCache& c = ApplyFont();
   FPainter->setFont(c.Font);
   FPainter->setPen(ToQColor(Font.Color));
+  FPenApplied = false;
   TOpaqueGuard opaque(FPainter, Brush.Style == TBrushStyle::Solid, Brush.Color);
   const int ascent = c.Metrics.ascent();
   const int turn = Font.Orientation % 3600;
+  QPaintDevice* dev = FPainter->device();
+  if (turn != 0 && Brush.Style == TBrushStyle::Clear && text.size() <= MaxTurnedText && dev &&
+      dev->devType() == QInternal::Image && FPainter->paintEngine() &&
+      FPainter->paintEngine()->type() == QPaintEngine::Raster &&
+      FPainter->deviceTransform().type() == QTransform::TxNone &&
+      FPainter->compositionMode() == QPainter::CompositionMode_SourceOver &&
+      dev->logicalDpiX() == dev->logicalDpiY()) {
+    const TTurnedKey key{text, c.Font.family(),    c.Size,    c.Style, c.Spacing,
+                         turn, dev->logicalDpiX(), Font.Color};
+    TTurnedCache& cache = TurnedCache();
+    auto it = cache.Pictures.constFind(key);
+    if (it == cache.Pictures.constEnd()) {
+      TTurnedText made;
+      // Room for every glyph: the cell and the ink's box, with a margin of a
+      // cell height, turned.
+      const QRect cell(0, 0, c.Metrics.horizontalAdvance(text), c.Metrics.height());
+      const int m = c.Metrics.height() + 4;
+      const QRect room = (cell | c.Metrics.boundingRect(text).translated(0, ascent)).adjusted(-m, -m, m, m);
+      QTransform turnT;
+      turnT.rotate(-turn / 10.0);
+      const QRect box = turnT.mapRect(room);
+      QImage scratch;
+      if (int64_t(box.width()) * box.height() <= MaxTurnedScratch)
+        scratch = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+      const int dpm = qRound(dev->logicalDpiX() / 0.0254);
+      scratch.setDotsPerMeterX(dpm);
+      scratch.setDotsPerMeterY(dpm);
+      if (!scratch.isNull() && scratch.logicalDpiX() == dev->logicalDpiX() &&
+          scratch.logicalDpiY() == dev->logicalDpiY()) {
+        scratch.fill(Qt::transparent);
+        {
+          QPainter p(&scratch);
+          p.setRenderHints(FPainter->renderHints());
+          p.setFont(c.Font);
+          p.setPen(ToQColor(Font.Color));
+          p.translate(-box.left(), -box.top());
+          p.rotate(-turn / 10.0);
+          p.drawText(QPointF(0, ascent), text);
+        }
+        // Kept cut to the pixels the text painted.
+        QRect ink;
+        for (int py = 0; py < scratch.height(); ++py) {
+          const QRgb* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(py));
+          for (int px = 0; px < scratch.width(); ++px)
+            if (qAlpha(row[px]) != 0) ink |= QRect(px, py, 1, 1);
+        }
+        if (!ink.isEmpty()) {
+          made.Picture = scratch.copy(ink);
+          made.Offset = box.topLeft() + ink.topLeft();
+        }
+        if (cache.Bytes + made.Picture.sizeInBytes() + 256 > MaxTurnedBytes) {
+          cache.Pictures.clear();
+          cache.Bytes = 0;
+        }
+        cache.Bytes += made.Picture.sizeInBytes() + 256;  // with the key and the table's share
+        it = cache.Pictures.insert(key, made);
+      }
+    }
+    if (it != cache.Pictures.constEnd()) {
+      if (!it->Picture.isNull()) FPainter->drawImage(QPoint(x, y) + it->Offset, it->Picture);
+      ++DrawCalls;
+      return;
+    }
+  }
   if (turn == 0) {
     FPainter->drawText(QPointF(x, double(y) + ascent), text);
   } else {
@@ -229,6 +516,15 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
 int TCanvas::TextWidth(const QString& text) {
   if (text.isEmpty()) return 0;
   return ApplyFont().Metrics.horizontalAdvance(text);
+}
+
+int TCanvas::CharWidth(QChar c) {
+  TFontCache& f = ApplyFont();
+  const auto it = f.CharWidths.constFind(c.unicode());
+  if (it != f.CharWidths.constEnd()) return *it;
+  const int w = f.Metrics.horizontalAdvance(QString(c));
+  f.CharWidths.insert(c.unicode(), w);
+  return w;
 }
 
 int TCanvas::TextHeight(const QString&) { return ApplyFont().Metrics.height(); }

@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QString>
 #include <memory>
+#include <vector>
 
 #include "Bitmap.h"
 #include "Types.h"
@@ -75,6 +76,21 @@ class TCanvas {
   // Fills (left, top, right, bottom) with the brush, no outline.
   void FillRect(int left, int top, int right, int bottom);
   void Rectangle(int left, int top, int right, int bottom);
+  // Separate lines ends[0]-ends[1], ends[2]-ends[3], ... with the pen. A
+  // wide pen ends them round; with roundEnds false it ends them flat at the
+  // end points (a stroke of a polyline is then its segments plus what covers
+  // its vertices).
+  void Segments(const TPoint* ends, int count, bool roundEnds = true);
+  // Fills the rectangles (left, top, width, height) with the pen colour.
+  void FillPenRects(const QRect* rects, int count);
+  // Whether SetPixels writes the device's pixels itself (an image, drawn on
+  // without transform or clip region); on other devices it is slow.
+  bool SetsPixels() const;
+  // Paints single pixels in the pen colour; those outside the device are left out.
+  void SetPixels(const TPoint* pixels, int count);
+  // The pixels, relative to the first end, of a line from (0, 0) to (dx, dy)
+  // drawn with a solid pen of the given width and flat ends; remembered.
+  static const std::vector<QPoint>& FlatLinePixels(int dx, int dy, int width);
   // Nearest-pixel stretch; a transparent bitmap leaves its transparent colour unpainted.
   void StretchDraw(const QRect& target, const TBitmap& bitmap);
   // The same with edges given as reals, so that edges past the 32-bit range stay exact.
@@ -82,6 +98,8 @@ class TCanvas {
   // Top-left of the (turned) first character cell at (x, y).
   void TextOut(int x, int y, const QString& text);
   int TextWidth(const QString& text);
+  // TextWidth of the one-character text c, remembered per font.
+  int CharWidth(QChar c);
   int TextHeight(const QString& text);
 
   QPainter* Painter() const { return FPainter; }
@@ -96,15 +114,30 @@ class TCanvas {
 
  private:
   static bool OutlineBox(int left, int top, int right, int bottom, QRectF& box);
+  // Whether a 1-pixel outline within box (corner points, inclusive) is drawn
+  // whole on a scratch image rather than straight on the device.
+  bool DrawsWhole(int64_t left, int64_t top, int64_t right, int64_t bottom, QRect& box) const;
+  bool DrawsWhole(const QPoint* points, int count, QRect& box) const;
+  template <class TDraw>
+  void DrawWhole(const QRect& box, TDraw draw);
   struct TFontCache;
   void ApplyPen();
   void ApplyBrush();
-  const TFontCache& ApplyFont();
+  TFontCache& ApplyFont();
   bool OpaqueGaps() const;
 
   QPainter* FPainter = nullptr;
   std::unique_ptr<QPainter> FOwned;
   std::unique_ptr<TFontCache> FFont;
   QList<QPoint> FBuffer;
+  QList<QLine> FLines;
+  // The pen and brush last handed to the painter.
+  TPen FAppliedPen;
+  TBrush FAppliedBrush;
+  bool FPenApplied = false;
+  bool FBrushApplied = false;
+  // The device's size, looked up once (-1 until then).
+  mutable int FDeviceWidth = -1;
+  mutable int FDeviceHeight = -1;
   TPoint FPenPos;
 };

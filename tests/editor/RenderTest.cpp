@@ -202,6 +202,9 @@ TEST(RenderTest, ShapePreview) {
     TMapMarks marks;
     marks.Drawing = true;
     marks.Current = &current;
+    marks.LineType = DrawingSettings.LineType;
+    marks.LineWidth = DrawingSettings.LineWidth;
+    marks.LineColor = DrawingSettings.LineColor;
     QImage img = Render(data, marks);
     EXPECT_EQ(PixelAt(img, 200, 150), k.at150) << k.type;
     if (k.at150 == Blue) {

@@ -293,3 +293,32 @@ TEST(StyleTest, CrowdedTextWritesEveryCharacter) {
   r.DrawMapLine(canvas, *line);
   EXPECT_EQ(canvas.DrawCalls - before, 40u);
 }
+
+// Lines that cross the canvas's edges show the same pixels as the same lines
+// shifted wholly into a larger canvas.
+TEST(StyleTest, ThinStrokesDoNotDependOnWhereTheCanvasEnds) {
+  const int shift = 200;
+  for (const char* type : {"実線", "私鉄線", "国鉄線"}) {
+    auto lines = [&](int d) {
+      TMapData data;
+      const QList<QList<TPoint>> paths = {{{-60, 12}, {150, 61}},
+                                          {{-33, 70}, {40, -25}, {95, 44}, {170, 20}},
+                                          {{20, -80}, {33, 140}},
+                                          {{-90, -40}, {130, 95}}};
+      for (const QList<TPoint>& path : paths) {
+        TMapLine* l = data.Lines.Add(MakeLine(type, {}, 9));
+        for (const TPoint& p : path) l->Points.append(TPoint(p.X + d, p.Y + d));
+        l->LineColor = Red;
+      }
+      return data;
+    };
+    const TMapData near = lines(0), far = lines(shift);
+    const QImage small = Render(near, 100, 60), large = Render(far, 500, 500);
+    int differ = 0;
+    for (int y = 0; y < small.height(); ++y)
+      for (int x = 0; x < small.width(); ++x)
+        differ += small.pixel(x, y) != large.pixel(x + shift, y + shift);
+    EXPECT_EQ(differ, 0) << type;
+    EXPECT_GT(CountColor(small, Red), 100) << type;
+  }
+}

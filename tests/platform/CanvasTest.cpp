@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <functional>
 
 #include "TestPixels.h"
 #include "platform/Canvas.h"
@@ -272,4 +273,133 @@ TEST(CanvasTest, VisibleRectFollowsTheTransform) {
   p.scale(2, 2);
   TCanvas c(&p);
   EXPECT_EQ(c.VisibleRect(), QRectF(0, 0, 100, 50));
+}
+
+// One-pixel outlines that reach past the canvas show the same pixels as the
+// same outlines drawn wholly inside a larger canvas.
+TEST(CanvasTest, OnePixelOutlinesDoNotDependOnWhereTheCanvasEnds) {
+  struct Case {
+    const char* name;
+    std::function<void(TCanvas&, int)> draw;  // draws shifted by d in x and y
+  } cases[] = {
+      {"sloped line left to right",
+       [](TCanvas& c, int d) {
+         c.MoveTo(-37 + d, 5 + d);
+         c.LineTo(95 + d, 31 + d);
+       }},
+      {"steep line top to bottom",
+       [](TCanvas& c, int d) {
+         c.MoveTo(-3 + d, -50 + d);
+         c.LineTo(7 + d, 90 + d);
+       }},
+      {"polyline out and back",
+       [](TCanvas& c, int d) {
+         const TPoint p[] = {
+             {-20 + d, 30 + d}, {25 + d, -11 + d}, {70 + d, 38 + d}, {30 + d, 55 + d}, {3 + d, 17 + d}};
+         c.Polyline(p, 5);
+       }},
+      {"dashed polyline",
+       [](TCanvas& c, int d) {
+         c.Pen.Style = TPenStyle::Dash;
+         const TPoint p[] = {{-41 + d, 2 + d}, {50 + d, 35 + d}, {77 + d, -9 + d}};
+         c.Polyline(p, 3);
+       }},
+      {"rectangle past the left edge",
+       [](TCanvas& c, int d) { c.Rectangle(-10 + d, 8 + d, 30 + d, 25 + d); }},
+      {"rectangle past the bottom right",
+       [](TCanvas& c, int d) { c.Rectangle(40 + d, 20 + d, 75 + d, 52 + d); }},
+      {"filled polygon with outline",
+       [](TCanvas& c, int d) {
+         c.Brush.Style = TBrushStyle::Solid;
+         c.Brush.Color = Red;
+         const TPoint p[] = {{-13 + d, 4 + d}, {33 + d, -7 + d}, {41 + d, 29 + d}, {-2 + d, 47 + d}};
+         c.Polygon(p, 4);
+       }},
+      {"ellipse", [](TCanvas& c, int d) { c.Ellipse(-25 + d, -9 + d, 37 + d, 23 + d); }},
+      {"sloped lines across the canvas",
+       [](TCanvas& c, int d) {
+         uint32_t seed = 99;
+         auto next = [&](int n) {
+           seed = seed * 1103515245u + 12345u;
+           return int((seed >> 8) % uint32_t(n));
+         };
+         for (int i = 0; i < 40; ++i) {
+           c.MoveTo(-1 - next(100) + d, next(40) + d);
+           c.LineTo(60 + next(100) + d, next(40) + d);
+           c.MoveTo(next(60) + d, -1 - next(100) + d);
+           c.LineTo(next(60) + d, 40 + next(100) + d);
+         }
+       }},
+  };
+  const int shift = 120;
+  for (const Case& k : cases) {
+    QImage small = WhiteImage(60, 40), large = WhiteImage(300, 300);
+    {
+      TCanvas c(&small);
+      c.Brush.Style = TBrushStyle::Clear;
+      k.draw(c, 0);
+    }
+    {
+      TCanvas c(&large);
+      c.Brush.Style = TBrushStyle::Clear;
+      k.draw(c, shift);
+    }
+    int differ = 0, ink = 0;
+    for (int y = 0; y < small.height(); ++y)
+      for (int x = 0; x < small.width(); ++x) {
+        differ += small.pixel(x, y) != large.pixel(x + shift, y + shift);
+        ink += PixelAt(small, x, y) != clWhite;
+      }
+    EXPECT_EQ(differ, 0) << k.name;
+    EXPECT_GT(ink, 0) << k.name;
+  }
+}
+
+// What the river's drawing rests on: a round 2-pixel polyline through whole
+// pixels whose steps are at most 7 pixels in x and y is its segments with
+// flat ends plus the 2 x 2 pixels around every vertex. Every pair of such
+// steps, in every direction, meeting at a vertex (steps of 0 included).
+TEST(CanvasTest, TwoPixelPolylineIsFlatSegmentsPlusVertexBlocks) {
+  const int cell = 32, side = 15;
+  for (int ax = -7; ax <= 7; ++ax)
+    for (int ay = -7; ay <= 7; ++ay) {
+      QImage round = WhiteImage(cell * side, cell * side), split = round;
+      TCanvas r(&round), s(&split);
+      r.Pen.Width = s.Pen.Width = 2;
+      r.Pen.Color = s.Pen.Color = Blue;
+      std::vector<TPoint> ends;
+      std::vector<QRect> blocks;
+      for (int bx = -7; bx <= 7; ++bx)
+        for (int by = -7; by <= 7; ++by) {
+          const TPoint v((bx + 7) * cell + 16, (by + 7) * cell + 16);
+          const TPoint p[3] = {{v.X - ax, v.Y - ay}, v, {v.X + bx, v.Y + by}};
+          r.Polyline(p, 3);
+          // A polyline all on one pixel draws nothing.
+          if (p[0] != p[1] || p[1] != p[2])
+            for (int i = 0; i < 3; ++i) blocks.push_back(QRect(p[i].X - 1, p[i].Y - 1, 2, 2));
+          for (int i = 0; i < 2; ++i)
+            if (p[i] != p[i + 1]) ends.insert(ends.end(), {p[i], p[i + 1]});
+        }
+      s.Segments(ends.data(), int(ends.size()), false);
+      s.FillPenRects(blocks.data(), int(blocks.size()));
+      ASSERT_EQ(round, split) << "first step " << ax << "," << ay;
+      // The same from the pixels of each line, drawn once at the origin, put
+      // down at either end.
+      QImage put = WhiteImage(cell * side, cell * side);
+      TCanvas c(&put);
+      c.Pen.Color = Blue;
+      ASSERT_TRUE(c.SetsPixels());
+      std::vector<TPoint> pixels;
+      for (size_t i = 0; i + 1 < ends.size(); i += 2) {
+        const bool fromEnd = (ends[i].X + ends[i].Y) % 2 == 0;
+        const TPoint a = fromEnd ? ends[i + 1] : ends[i], b = fromEnd ? ends[i] : ends[i + 1];
+        for (const QPoint& q : TCanvas::FlatLinePixels(b.X - a.X, b.Y - a.Y, 2))
+          pixels.push_back(TPoint(a.X + q.x(), a.Y + q.y()));
+      }
+      for (const QRect& b : blocks)
+        for (int y = b.top(); y <= b.bottom(); ++y)
+          for (int x = b.left(); x <= b.right(); ++x) pixels.push_back(TPoint(x, y));
+      c.SetPixels(pixels.data(), int(pixels.size()));
+      ASSERT_EQ(round, put) << "first step " << ax << "," << ay;
+    }
 }
