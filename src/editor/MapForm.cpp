@@ -184,8 +184,23 @@ void TFormMap::PaintSurface(QPainter& painter) {
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     if (IsMoving() && ratio == 1.0 && PaintDragged(painter, renderer)) return;
     FDrag = TDragLayers();  // nothing moves over the map: paint it whole
-    TCanvas canvas(&painter);
-    renderer.RenderTo(canvas);
+    // On an image of the device's own pixels, then onto the surface: the
+    // canvas has faster ways to draw on an image than on a window.
+    const QSize pixels = (QSizeF(FSurface->size()) * ratio).toSize();
+    if (FBack.size() != pixels || FBack.devicePixelRatio() != ratio) {
+      FBack = QImage(pixels, QImage::Format_RGB32);
+      FBack.setDevicePixelRatio(ratio);
+    }
+    if (FBack.isNull()) {  // no memory for the image: straight onto the surface
+      TCanvas canvas(&painter);
+      renderer.RenderTo(canvas);
+      return;
+    }
+    {
+      TCanvas canvas(&FBack);
+      renderer.RenderTo(canvas);
+    }
+    painter.drawImage(0, 0, FBack);
     return;
   }
   FDrag = TDragLayers();

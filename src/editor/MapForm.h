@@ -165,6 +165,7 @@ class TFormMap : public QWidget {
     const void* SelectedText = nullptr;
   };
   TLayers FLayers;
+  QImage FBack;  // the whole map, painted when nothing moves over it
 
   // What lies under and over an element while it is dragged: the element's
   // parts are drawn between the layers at every move, and the picture is
