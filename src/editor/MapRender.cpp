@@ -13,8 +13,6 @@ namespace {
 
 constexpr TColor MarkColor = 0xFF0000;  // blue: every editor mark
 
-int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
 // Sets a value for the lifetime of the guard and puts the old one back,
 // also when the drawing in between throws.
 class TSpacingGuard {
@@ -124,7 +122,7 @@ void TMapRenderer::RenderAbovePreviews(TCanvas& canvas) const {
     canvas.Pen.Style = TPenStyle::Dash;
     canvas.Pen.Color = MarkColor;
     canvas.Pen.Width = 1;
-    canvas.Rectangle(Clamp32(x - 3), Clamp32(y - 3), Clamp32(x + 100), Clamp32(y + 24));
+    canvas.Rectangle(ClampInt32(x - 3), ClampInt32(y - 3), ClampInt32(x + 100), ClampInt32(y + 24));
     canvas.Brush.Style = TBrushStyle::Solid;
   }
 }
@@ -139,7 +137,7 @@ void TMapRenderer::DrawSymbol(TCanvas& canvas, const TMapSymbol& symbol) const {
   canvas.Pen.Style = TPenStyle::Solid;
   canvas.Pen.Color = MarkColor;
   canvas.Pen.Width = 1;
-  canvas.Rectangle(Clamp32(l), Clamp32(t), Clamp32(r), Clamp32(b));
+  canvas.Rectangle(ClampInt32(l), ClampInt32(t), ClampInt32(r), ClampInt32(b));
   canvas.Brush.Style = TBrushStyle::Solid;
 }
 

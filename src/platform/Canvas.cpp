@@ -1,4 +1,5 @@
 #include "Canvas.h"
+#include "QtColor.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -10,8 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-QColor ToQColor(TColor c) { return QColor(ColorR(c), ColorG(c), ColorB(c)); }
 
 // Dash lengths of 1-pixel pens, in the look of the original platform.
 const QList<qreal> DashPattern = {18, 6};
