@@ -26,7 +26,12 @@ TMapData* LargeDocument() {
   return d;
 }
 
-size_t HeapInUse() { return mallinfo2().uordblks; }
+// Both heap chunks and mapped ones: which of the two a large block gets
+// depends on what was freed before (the allocator moves its threshold).
+size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
 }  // namespace
 
 static void BM_SaveUndo(benchmark::State& state) {
@@ -160,7 +165,6 @@ struct TUndoMemoryRegistration {
         const std::string full = std::string("BM_UndoMemory/") + name + "/" + std::to_string(lines);
         benchmark::RegisterBenchmark(
             full.c_str(), [edit = edit, lines](benchmark::State& s) { UndoMemory(s, edit, lines); })
-            ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
       }
   }
