@@ -5,13 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "MapMarks.h"
 #include "MapRenderer.h"
 #include "editor/styles/StyleDraw.h"
 #include "model/MapVocabulary.h"
 
 namespace {
 
-constexpr TColor MarkColor = 0xFF0000;  // blue: every editor mark
+using MapMarks::MarkColor;
 
 // Sets a value for the lifetime of the guard and puts the old one back,
 // also when the drawing in between throws.
@@ -49,13 +50,7 @@ void TMapRenderer::RenderBelowPreviews(TCanvas& canvas) const {
   canvas.Pen.Mode = TPenMode::Copy;
 
   // Area fills, under every stroke.
-  for (const TMapLine* line : FData.Lines) {
-    if (!line->IsFilled || line->Points.size() < 3) continue;
-    canvas.Pen.Style = TPenStyle::Clear;
-    canvas.Brush.Style = TBrushStyle::Solid;
-    canvas.Brush.Color = line->FillColor;
-    canvas.Polygon(line->Points);
-  }
+  for (const TMapLine* line : FData.Lines) MapMarks::DrawFill(canvas, *line);
 
   DrawRoads(canvas);
 
@@ -67,13 +62,7 @@ void TMapRenderer::RenderBelowPreviews(TCanvas& canvas) const {
     if (line->LineType == station) DrawMapLine(canvas, *line);
 
   // Highlight of the selected line, over the line and under the symbols.
-  if (Marks.SelectedLine && Marks.SelectedLine->Points.size() >= 2) {
-    canvas.Pen.Style = TPenStyle::Dot;
-    canvas.Pen.Color = MarkColor;
-    canvas.Pen.Width = 2;
-    canvas.Brush.Style = TBrushStyle::Clear;
-    Styles::DrawPolyline(canvas, Marks.SelectedLine->Points);
-  }
+  if (Marks.SelectedLine) MapMarks::DrawHighlight(canvas, *Marks.SelectedLine);
 
   for (const TMapSymbol* symbol : FData.Symbols) DrawSymbol(canvas, *symbol);
 }
@@ -115,15 +104,7 @@ void TMapRenderer::RenderAbovePreviews(TCanvas& canvas) const {
 
   for (const TMapText* t : FData.Texts) {
     DrawMapText(canvas, *t);
-    if (t != Marks.SelectedText) continue;
-    // The frame has one size whatever the text.
-    const int64_t x = t->Location.X, y = t->Location.Y;
-    canvas.Brush.Style = TBrushStyle::Clear;
-    canvas.Pen.Style = TPenStyle::Dash;
-    canvas.Pen.Color = MarkColor;
-    canvas.Pen.Width = 1;
-    canvas.Rectangle(ClampInt32(x - 3), ClampInt32(y - 3), ClampInt32(x + 100), ClampInt32(y + 24));
-    canvas.Brush.Style = TBrushStyle::Solid;
+    if (t == Marks.SelectedText) MapMarks::DrawTextFrame(canvas, *t);
   }
 }
 
@@ -196,3 +177,35 @@ void TMapRenderer::DrawMapText(TCanvas& canvas, const TMapText& text) const {
     d += (text.IsVertical ? h : w) + gap;
   }
 }
+
+namespace MapMarks {
+
+void DrawFill(TCanvas& canvas, const TMapLine& line) {
+  if (!line.IsFilled || line.Points.size() < 3) return;
+  canvas.Pen.Style = TPenStyle::Clear;
+  canvas.Brush.Style = TBrushStyle::Solid;
+  canvas.Brush.Color = line.FillColor;
+  canvas.Polygon(line.Points);
+}
+
+void DrawHighlight(TCanvas& canvas, const TMapLine& line) {
+  if (line.Points.size() < 2) return;
+  canvas.Pen.Style = TPenStyle::Dot;
+  canvas.Pen.Color = MarkColor;
+  canvas.Pen.Width = 2;
+  canvas.Brush.Style = TBrushStyle::Clear;
+  Styles::DrawPolyline(canvas, line.Points);
+}
+
+void DrawTextFrame(TCanvas& canvas, const TMapText& text) {
+  // The frame has one size whatever the text.
+  const int64_t x = text.Location.X, y = text.Location.Y;
+  canvas.Brush.Style = TBrushStyle::Clear;
+  canvas.Pen.Style = TPenStyle::Dash;
+  canvas.Pen.Color = MarkColor;
+  canvas.Pen.Width = 1;
+  canvas.Rectangle(ClampInt32(x - 3), ClampInt32(y - 3), ClampInt32(x + 100), ClampInt32(y + 24));
+  canvas.Brush.Style = TBrushStyle::Solid;
+}
+
+}  // namespace MapMarks

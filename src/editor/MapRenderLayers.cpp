@@ -8,12 +8,15 @@
 #include <cmath>
 #include <vector>
 
+#include "MapMarks.h"
 #include "MapRenderer.h"
 #include "model/MapVocabulary.h"
 
 namespace {
 
-constexpr TColor MarkColor = 0xFF0000;  // blue: every editor mark
+using MapMarks::DrawFill;
+using MapMarks::DrawHighlight;
+using MapMarks::DrawTextFrame;
 
 // The steps of RenderTo, in order. Roads draw all casings, then all cores.
 enum TStep {
@@ -114,34 +117,6 @@ std::vector<TPlace> PartPlaces(const TMapData& data, const TMapMarks& marks, con
   for (int step : PartSteps(marks, m))
     places.push_back({step, step == Casings ? AfterAll : step == Highlight ? 0 : index});
   return places;
-}
-
-void DrawFill(TCanvas& canvas, const TMapLine& line) {
-  if (!line.IsFilled || line.Points.size() < 3) return;
-  canvas.Pen.Style = TPenStyle::Clear;
-  canvas.Brush.Style = TBrushStyle::Solid;
-  canvas.Brush.Color = line.FillColor;
-  canvas.Polygon(line.Points);
-}
-
-void DrawHighlight(TCanvas& canvas, const TMapLine& line) {
-  if (line.Points.size() < 2) return;
-  canvas.Pen.Style = TPenStyle::Dot;
-  canvas.Pen.Color = MarkColor;
-  canvas.Pen.Width = 2;
-  canvas.Brush.Style = TBrushStyle::Clear;
-  canvas.Polyline(line.Points);
-}
-
-void DrawTextFrame(TCanvas& canvas, const TMapText& t) {
-  // The frame has one size whatever the text.
-  const int64_t x = t.Location.X, y = t.Location.Y;
-  canvas.Brush.Style = TBrushStyle::Clear;
-  canvas.Pen.Style = TPenStyle::Dash;
-  canvas.Pen.Color = MarkColor;
-  canvas.Pen.Width = 1;
-  canvas.Rectangle(ClampInt32(x - 3), ClampInt32(y - 3), ClampInt32(x + 100), ClampInt32(y + 24));
-  canvas.Brush.Style = TBrushStyle::Solid;
 }
 
 }  // namespace
