@@ -260,7 +260,10 @@ TEST(UndoHistory, HundredEditsAddLittleBesideTheEditedElements) {
     const double added = double(HeapInUse()) - double(first);
     // Beside a fifth of the document, the edited elements themselves: each
     // edit keeps (or adds) about one line of the document.
-    const double allowed = 0.2 * double(document) + 100 * double(document) / 1000;
+    // A constant beside them for the lists' own spare capacity, which the
+    // allocator may or may not hand back in place: sharing by position would
+    // add many times the document.
+    const double allowed = 0.2 * double(document) + 100 * double(document) / 1000 + 128 * 1024;
     EXPECT_LT(added, allowed) << added << " bytes against a document of " << document;
   }
 }
