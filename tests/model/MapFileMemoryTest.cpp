@@ -13,14 +13,7 @@
 #include <memory>
 
 #include "model/MapModel.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TOVELKA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TOVELKA_ASAN 1
-#endif
-#endif
+#include "TestPixels.h"
 
 namespace {
 
