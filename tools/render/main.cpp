@@ -294,14 +294,18 @@ int CannotWrite(const QString& output, const QString& reason) {
   return 2;
 }
 
+int NoMemoryFor(QSize size, const QString& output) {
+  PrintErr(QStringLiteral("cannot make a %1x%2 image for %3: not enough memory")
+               .arg(size.width())
+               .arg(size.height())
+               .arg(output));
+  return 2;
+}
+
 int WriteImage(const TMapData& data, QSize size, bool smooth, const QString& output, bool png) {
   QImage image(size, QImage::Format_RGB32);
   if (image.isNull()) {
-    PrintErr(QStringLiteral("cannot make a %1x%2 image for %3: not enough memory")
-                 .arg(size.width())
-                 .arg(size.height())
-                 .arg(output));
-    return 2;
+    return NoMemoryFor(size, output);
   }
   image.fill(Qt::white);
   if (!Paint(&image, data, size, smooth))
@@ -310,11 +314,7 @@ int WriteImage(const TMapData& data, QSize size, bool smooth, const QString& out
     // A BMP of 24 bits a pixel.
     image = image.convertToFormat(QImage::Format_RGB888);
     if (image.isNull()) {
-      PrintErr(QStringLiteral("cannot make a %1x%2 image for %3: not enough memory")
-                   .arg(size.width())
-                   .arg(size.height())
-                   .arg(output));
-      return 2;
+      return NoMemoryFor(size, output);
     }
   }
   TOutput out(output);
