@@ -14,6 +14,7 @@
 
 #include "../../bench/BenchMaps.h"
 #include "TestUtil.h"
+#include "RenderImage.h"
 #include "editor/MapRenderer.h"
 #include "model/MapVocabulary.h"
 #include "platform/AppPaths.h"
@@ -135,16 +136,6 @@ void AddTexts(TMapData& d) {
     t->IsVertical = k.vertical;
     t->TextColor = RGBColor(20, 20, 160);
   }
-}
-
-QImage Render(const TMapData& d, const TMapMarks& marks, int w, int h) {
-  QImage img(w, h, QImage::Format_RGB32);
-  img.fill(Qt::gray);
-  TCanvas canvas(&img);
-  TMapRenderer r(d, w, h);
-  r.Marks = marks;
-  r.RenderTo(canvas);
-  return img;
 }
 
 bool SumFontChosen() { return AppPaths::JapaneseFontFamily() == SumFont; }

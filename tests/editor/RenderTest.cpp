@@ -10,6 +10,7 @@
 #include "MapFormAccess.h"
 #include "TestUtil.h"
 #include "editor/MapForm.h"
+#include "RenderImage.h"
 #include "editor/MapRenderer.h"
 
 namespace {
@@ -18,16 +19,6 @@ constexpr TColor Red = 0x0000FF;
 constexpr TColor Blue = 0xFF0000;
 constexpr TColor Yellow = 0x00FFFF;
 constexpr TColor Green = 0x00C000;
-
-QImage Render(const TMapData& data, const TMapMarks& marks = TMapMarks(), int w = 400, int h = 300) {
-  QImage img(w, h, QImage::Format_RGB32);
-  img.fill(Qt::gray);
-  TCanvas canvas(&img);
-  TMapRenderer r(data, w, h);
-  r.Marks = marks;
-  r.RenderTo(canvas);
-  return img;
-}
 
 // Bounding box of the pixels that are not white, or of colour c.
 QRect Box(const QImage& img, TColor c, bool notWhite = false) {
