@@ -51,3 +51,13 @@ void TScriptedDialogs::Information(QWidget*, const QString& text) {
 }
 
 void TScriptedDialogs::Error(QWidget*, const QString& text) { Shown << TShown{TShown::Error, text}; }
+
+void TScriptedDialogs::Notice(QWidget*, const QString& text) { Shown << TShown{TShown::Notice, text}; }
+
+bool TScriptedDialogs::ChooseFromList(QWidget*, const QString& title, const QList<TListChoice>& items,
+                                      int& index) {
+  Asked << TAsked::List;
+  LastListTitle = title;
+  LastListItems = items;
+  return Take(ListChoices, index);
+}

@@ -11,16 +11,17 @@
 class TScriptedDialogs : public TDialogs {
  public:
   struct TShown {
-    enum Kind { Information, Error } Type;
+    enum Kind { Information, Error, Notice } Type;
     QString Text;
   };
-  enum class TAsked { Color, Font, OpenFile, SaveFile, Print };
+  enum class TAsked { Color, Font, OpenFile, SaveFile, Print, List };
 
   std::deque<std::optional<TColor>> Colors;
   std::deque<std::optional<TFontChoice>> Fonts;
   std::deque<std::optional<QString>> OpenFiles;
   std::deque<std::optional<QString>> SaveFiles;  // the name as typed; the default extension is applied
   std::deque<std::optional<int>> Prints;
+  std::deque<std::optional<int>> ListChoices;  // the index chosen in a list
   QStringList Printers;
 
   QList<TShown> Shown;
@@ -30,6 +31,8 @@ class TScriptedDialogs : public TDialogs {
   TFontChoice LastFontIn;
   QString LastFilter;
   QString LastSaveNameIn;
+  QString LastListTitle;
+  QList<TListChoice> LastListItems;
 
   bool ChooseColor(QWidget* owner, TColor& color) override;
   bool ChooseFont(QWidget* owner, TFontChoice& font) override;
@@ -39,6 +42,9 @@ class TScriptedDialogs : public TDialogs {
   bool Print(QWidget* owner, int& printerIndex) override;
   void Information(QWidget* owner, const QString& text) override;
   void Error(QWidget* owner, const QString& text) override;
+  void Notice(QWidget* owner, const QString& text) override;
+  bool ChooseFromList(QWidget* owner, const QString& title, const QList<TListChoice>& items,
+                      int& index) override;
 };
 
 // Installs a seam for one scope.

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "model/MapRecovery.h"
 #include "model/MapSettings.h"
 #include "model/SymbolSheet.h"
 #include "platform/AppPaths.h"
@@ -88,12 +87,6 @@ void TFormMap::LoadDocument(std::unique_ptr<TMapData> data) {
   Repaint();
 }
 
-void TFormMap::KeepRecoveryCopy() {
-  if (!FModified || RecoveryFolder.isEmpty()) return;
-  MapRecovery::KeepCopy(*FData, RecoveryFolder);
-  FModified = false;
-}
-
 void TFormMap::RestoreSymbolImage(TMapSymbol& symbol) {
   SymbolSheet::RestoreSymbolImage(FPalette, FPaletteRows, symbol);
 }
@@ -109,17 +102,20 @@ void TFormMap::UpdateSymbol(const TBitmap* image, int symbolNumber) {
 void TFormMap::SaveUndo() {
   FModified = true;  // every edit pushes its snapshot first
   FHistory.SaveUndo(*FData);
+  if (OnChange) OnChange();
 }
 
 void TFormMap::SaveMoveUndo() {
   FModified = true;  // every edit pushes its snapshot first
   FHistory.SaveMoveUndo(*FData);
+  if (OnChange) OnChange();
 }
 
 void TFormMap::Undo() {
   if (std::unique_ptr<TMapData> data = FHistory.Undo(*FData)) {
     LoadDocument(std::move(data));
     FModified = true;
+    if (OnChange) OnChange();
   }
 }
 
@@ -127,6 +123,7 @@ void TFormMap::Redo() {
   if (std::unique_ptr<TMapData> data = FHistory.Redo(*FData)) {
     LoadDocument(std::move(data));
     FModified = true;
+    if (OnChange) OnChange();
   }
 }
 

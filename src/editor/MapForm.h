@@ -60,11 +60,8 @@ class TFormMap : public QWidget {
   bool IsModified() const { return FModified; }
   // The document as it is now was saved.
   void MarkSaved() { FModified = false; }
-  // Where a document discarded with unsaved changes is kept (empty: nowhere).
-  QString RecoveryFolder;
-  // Before the document is discarded: writes a recovery copy of it when it
-  // has unsaved changes and a recovery folder is set. Never fails.
-  void KeepRecoveryCopy();
+  // Called after the document was marked changed (an edit, undo or redo).
+  std::function<void()> OnChange;
 
   // Read access for the tool window and tests.
   const TMapData& Data() const { return *FData; }

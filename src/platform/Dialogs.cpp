@@ -1,6 +1,9 @@
 #include "Dialogs.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QVBoxLayout>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -227,4 +230,41 @@ void TQtDialogs::Information(QWidget* owner, const QString& text) {
 void TQtDialogs::Error(QWidget* owner, const QString& text) {
   const std::unique_ptr<QMessageBox> box(NewMessageBox(owner, QMessageBox::Critical, text));
   box->exec();
+}
+
+void TQtDialogs::Notice(QWidget*, const QString& text) {
+  // Without a parent: the box outlives a window closed right after, and
+  // keeps the program running until it is closed.
+  QMessageBox* box = NewMessageBox(nullptr, QMessageBox::Warning, text);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setModal(false);
+  box->show();
+}
+
+bool TQtDialogs::ChooseFromList(QWidget* owner, const QString& title, const QList<TListChoice>& items,
+                                int& index) {
+  QDialog dialog(owner);
+  dialog.setWindowTitle(title);
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* list = new QListWidget(&dialog);
+  QSize iconSize(1, 1);
+  for (const TListChoice& item : items) {
+    auto* row = new QListWidgetItem(item.Text, list);
+    if (!item.Picture.isNull()) {
+      row->setIcon(QIcon(QPixmap::fromImage(item.Picture)));
+      iconSize = iconSize.expandedTo(item.Picture.size());
+    }
+  }
+  list->setIconSize(iconSize);
+  list->setCurrentRow(0);
+  layout->addWidget(list);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel, &dialog);
+  layout->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
+  dialog.resize(480, 420);
+  if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0) return false;
+  index = list->currentRow();
+  return true;
 }

@@ -3,6 +3,8 @@
 // construct a dialog themselves, so tests install a double of their own and
 // answer without anything blocking.
 
+#include <QImage>
+#include <QList>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -12,6 +14,12 @@
 class QFileDialog;
 class QFontDialog;
 class QWidget;
+
+// One entry of a list to choose from: its text and a picture beside it.
+struct TListChoice {
+  QString Text;
+  QImage Picture;  // may be null
+};
 
 struct TFontChoice {
   QString Name;
@@ -39,6 +47,13 @@ class TDialogs {
   virtual bool Print(QWidget* owner, int& printerIndex) = 0;
   virtual void Information(QWidget* owner, const QString& text) = 0;
   virtual void Error(QWidget* owner, const QString& text) = 0;
+  // A message that waits for nobody: the caller goes on at once, and the
+  // box stays on its own (also after owner closes) until the user closes it.
+  virtual void Notice(QWidget* owner, const QString& text) = 0;
+  // Lets the user pick one of items (at least one), shown in their order
+  // under title; index is the chosen entry.
+  virtual bool ChooseFromList(QWidget* owner, const QString& title, const QList<TListChoice>& items,
+                              int& index) = 0;
 };
 
 // The dialogs in use (Qt's by default).
@@ -62,6 +77,9 @@ class TQtDialogs : public TDialogs {
   bool Print(QWidget* owner, int& printerIndex) override;
   void Information(QWidget* owner, const QString& text) override;
   void Error(QWidget* owner, const QString& text) override;
+  void Notice(QWidget* owner, const QString& text) override;
+  bool ChooseFromList(QWidget* owner, const QString& title, const QList<TListChoice>& items,
+                      int& index) override;
 
   // A font dialog showing `start`. A name Qt knows only as a substitute
   // ("MS UI Gothic") is shown as the installed family it stands for, and

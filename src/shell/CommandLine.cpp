@@ -1,10 +1,13 @@
 #include "CommandLine.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 #include <cstdio>
 
 #include "MainForm.h"
+#include "RecoveryKeeper.h"
+#include "platform/EndRequests.h"
 #include "platform/QtSetup.h"
 
 TCommandLine ParseCommandLine(const QStringList& arguments) {
@@ -66,6 +69,11 @@ int StartEditor(const QStringList& arguments, std::unique_ptr<TFormMain>& form) 
     return commandLine.Action == TCommandLine::Usage ? 2 : 0;
   }
   form = std::make_unique<TFormMain>();
+  // A logout, a shutdown or a kill asks the program to end: the map's
+  // recovery copy is written first, then the program ends as after 終了.
+  TFormMain* f = form.get();
+  EndRequests::Watch(
+      f, [f] { f->Recovery().WriteNow(); }, [](int) { QCoreApplication::exit(0); });
   form->show();
   if (!commandLine.MapFile.isEmpty()) {
     // After start-up as usual: the tool window is up when the map opens.

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "MainForm.h"
+#include "RecoveryKeeper.h"
 #include "editor/MapForm.h"
 #include "model/MapFileIO.h"
 #include "platform/Dialogs.h"
@@ -30,6 +31,7 @@ void TFormMain::SaveMapClick() {
     const std::unique_ptr<TMapData> data(FMapForm->GetMapData());
     WriteMapFile(fileName, *data);
     FMapForm->MarkSaved();
+    FRecovery->Saved();
   } catch (const std::exception& e) {
     Dialogs().Error(this, QStringLiteral("地図の保存中にエラーが発生しました。") + "\r\n" + ErrorText(e));
   }
@@ -46,7 +48,7 @@ void TFormMain::OpenMapFile(const QString& fileName) {
     // Read and parse first: a file that fails leaves the map window alone.
     const std::unique_ptr<TMapData> data(ReadMapFile(fileName));
     StartClick();
-    FMapForm->KeepRecoveryCopy();  // the map it replaces
+    FRecovery->Discard();  // the map it replaces
     FMapForm->LoadMapData(*data);
   } catch (const std::exception& e) {
     Dialogs().Error(this, QStringLiteral("地図の読み込み中にエラーが発生しました。") + "\r\n" + ErrorText(e));

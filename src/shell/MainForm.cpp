@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QToolTip>
 
+#include "RecoveryKeeper.h"
 #include "ToolRadios.h"
 #include "editor/MapForm.h"
 #include "model/MapRecovery.h"
@@ -19,6 +20,7 @@
 #include "model/MapVocabulary.h"
 #include "model/SymbolSheet.h"
 #include "platform/AppPaths.h"
+#include "platform/Dialogs.h"
 #include "platform/QtColor.h"
 
 namespace {
@@ -98,6 +100,12 @@ bool TImage::event(QEvent* event) {
 TFormMain::TFormMain(QWidget* owner) : QMainWindow(owner) {
   setWindowTitle(QStringLiteral("Tovelka"));
   SetBackground(this, 0xF0F0F0);  // button face
+  FRecovery = new TRecoveryKeeper(this);
+  FRecovery->Folder = MapRecovery::Folder();
+  FRecovery->Document = [this]() -> const TMapData* {
+    return FMapForm && FMapForm->IsModified() ? &FMapForm->Data() : nullptr;
+  };
+  FRecovery->OnFailure = [this](const QString& message) { Dialogs().Notice(this, message); };
   BuildControls();
   DrawingSettings.LineType = LineTypes::Plain;
   DrawingSettings.LineWidth = 1.0f;
@@ -112,7 +120,7 @@ TFormMain::~TFormMain() {
 
 void TFormMain::DiscardMapForm() {
   if (!FMapForm) return;
-  FMapForm->KeepRecoveryCopy();
+  FRecovery->Discard();
   delete FMapForm;
   FMapForm = nullptr;
 }
@@ -153,6 +161,8 @@ void TFormMain::BuildControls() {
   connect(print, &QAction::triggered, this, [this] { PrintMapClick(); });
   QAction* copy = FMenu->addAction(QStringLiteral("クリップボード"));
   connect(copy, &QAction::triggered, this, [this] { CopyMapClick(); });
+  QAction* recover = FMenu->addAction(QStringLiteral("復元…"));
+  connect(recover, &QAction::triggered, this, [this] { RecoverMapClick(); });
 
   // Every control sits at its place in this client area, which is large
   // enough for the lowest group box (bottom at 631).
@@ -284,7 +294,7 @@ void TFormMain::StartClick() {
     return;
   }
   FMapForm = new TFormMap(nullptr);
-  FMapForm->RecoveryFolder = MapRecovery::Folder();
+  FMapForm->OnChange = [this] { FRecovery->Changed(); };
   // Bound: the map window is no larger than the desktop, so its back buffer
   // and the images made from it (clipboard, print) stay within the screens'
   // size times their pixel ratio.
@@ -296,7 +306,7 @@ void TFormMain::StartClick() {
 }
 
 void TFormMain::MapFormClose(TFormMap* sender, TCloseAction& action) {
-  sender->KeepRecoveryCopy();
+  if (sender == FMapForm) FRecovery->Discard();
   action = TCloseAction::Free;
   FMapForm = nullptr;
 }

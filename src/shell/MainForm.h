@@ -18,6 +18,7 @@ class QMenuBar;
 class QSpinBox;
 class QFrame;
 class TFormMap;
+class TRecoveryKeeper;
 enum class TCloseAction;
 enum class TRadioGroup;
 struct TToolRadio;
@@ -110,6 +111,10 @@ class TFormMain : public QMainWindow {
   void OpenMapClick();
   // Opens fileName as 開く does once the file is chosen (also the command line's map file).
   void OpenMapFile(const QString& fileName);
+  // 復元…: lists the recovery copies, newest first, and opens the one chosen as 開く does.
+  void RecoverMapClick();
+  // Keeps the recovery copy of the map window's unsaved changes.
+  TRecoveryKeeper& Recovery() const { return *FRecovery; }
 
   // Image output.
   TBitmap RenderMapBitmap();
@@ -179,4 +184,5 @@ class TFormMain : public QMainWindow {
   QGroupBox* FRadioTransparency = nullptr;
   QMenuBar* FMenu = nullptr;
   QWidget* FClient = nullptr;
+  TRecoveryKeeper* FRecovery = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QPointer>
@@ -18,6 +19,7 @@
 #include "editor/MapForm.h"
 #include "model/MapFileIO.h"
 #include "model/MapRecovery.h"
+#include "shell/RecoveryKeeper.h"
 #include "ScriptedDialogs.h"
 #include "platform/Dialogs.h"
 
@@ -156,20 +158,159 @@ TEST_F(Recovery, TheTwentyFirstCopyRemovesTheOldest) {
   for (int i = 1; i < written.size(); ++i) EXPECT_TRUE(QFile::exists(written[i])) << i;
 }
 
-TEST_F(Recovery, AnUnwritableFolderDoesNotStopClosing) {
+TEST_F(Recovery, AnUnwritableFolderDoesNotStopClosingAndIsToldOncePerRun) {
   // A plain file where the folder should be: nothing can be made under it.
   const QString blocker = FDir.filePath(QStringLiteral("file"));
   {
     QFile f(blocker);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   }
+  FForm->Recovery().Folder = blocker + QStringLiteral("/recovery");
   DrawLine(40);
-  FForm->MapForm()->RecoveryFolder = blocker + QStringLiteral("/recovery");
+  FForm->Recovery().WriteNow();  // the background copy fails: the user hears of it
+  ASSERT_EQ(FDialogs.Shown.size(), 1);
+  EXPECT_EQ(FDialogs.Shown[0].Type, TScriptedDialogs::TShown::Notice);
+  EXPECT_TRUE(FDialogs.Shown[0].Text.startsWith(QStringLiteral("復元用のコピーを書けませんでした。")));
+  EXPECT_TRUE(FDialogs.Shown[0].Text.contains(QDir::toNativeSeparators(blocker)));
+  DrawLine(60);
+  FForm->Recovery().WriteNow();
   QPointer<TFormMap> map = FForm->MapForm();
   map->close();
   ProcessEvents();
   EXPECT_TRUE(map.isNull());
   EXPECT_EQ(FForm->MapForm(), nullptr);
-  EXPECT_TRUE(FDialogs.Shown.isEmpty());
+  // Next map of the same run: closed without a word more.
+  DrawLine(40);
+  FForm->MapForm()->close();
+  ProcessEvents();
+  EXPECT_EQ(FForm->MapForm(), nullptr);
+  EXPECT_EQ(FDialogs.Shown.size(), 1);
   EXPECT_TRUE(MapRecovery::KeepCopy(TMapData(), blocker + QStringLiteral("/recovery")).isEmpty());
+  EXPECT_EQ(QFile(blocker).size(), 0);
+
+  // A new run tells again, also when the failure comes first at the close.
+  FForm = std::make_unique<TFormMain>();
+  FForm->Recovery().Folder = blocker + QStringLiteral("/recovery");
+  DrawLine(40);
+  FForm->close();
+  ProcessEvents();
+  ASSERT_EQ(FDialogs.Shown.size(), 2);
+  EXPECT_EQ(FDialogs.Shown[1].Type, TScriptedDialogs::TShown::Notice);
+}
+
+TEST_F(Recovery, TheBackgroundCopyFollowsTheChangesInOneFile) {
+  FForm->Recovery().SetDelay(0);  // the timer fires at the next turn of the event loop
+  DrawLine(40);
+  EXPECT_TRUE(FForm->Recovery().Pending());
+  EXPECT_TRUE(Copies().isEmpty());
+  for (int i = 0; i < 10 && FForm->Recovery().Pending(); ++i) ProcessEvents();
+  ASSERT_EQ(Copies().size(), 1);
+  const QString first = Copies().at(0);
+  EXPECT_EQ(CopyText(0), MapFileBytes());
+
+  // More changes: the same file, now with them; undo counts too.
+  DrawLine(60);
+  DrawLine(80);
+  FForm->Recovery().WriteNow();
+  ASSERT_EQ(Copies(), QStringList{first});
+  EXPECT_EQ(CopyText(0), MapFileBytes());
+  QTest::mouseClick(FForm->FindButton(QStringLiteral("UNDO")), Qt::LeftButton);
+  EXPECT_TRUE(FForm->Recovery().Pending());
+  FForm->Recovery().WriteNow();
+  ASSERT_EQ(Copies(), QStringList{first});
+  const std::unique_ptr<TMapData> back(ReadMapFile(QDir(FFolder).filePath(first)));
+  EXPECT_EQ(back->Lines.Count(), 2);
+
+  // Discarded: the same file holds the last state; the next map gets its own.
+  DrawLine(100);
+  FForm->MapForm()->close();
+  ProcessEvents();
+  ASSERT_EQ(Copies(), QStringList{first});
+  EXPECT_EQ(std::unique_ptr<TMapData>(ReadMapFile(QDir(FFolder).filePath(first)))->Lines.Count(), 3);
+  DrawLine(40);
+  FForm->Recovery().WriteNow();
+  EXPECT_EQ(Copies().size(), 2);
+
+  // Saved: the copy of the saved map goes; nothing else does.
+  const QString user = FDir.filePath(QStringLiteral("user.json"));
+  FDialogs.SaveFiles.push_back(user);
+  QTest::mouseClick(FForm->FindButton(QStringLiteral("保　存")), Qt::LeftButton);
+  ASSERT_TRUE(FDialogs.Shown.isEmpty());
+  EXPECT_EQ(Copies(), QStringList{first});
+  EXPECT_FALSE(FForm->Recovery().Pending());
+  const QByteArray saved = [&] {
+    QFile f(user);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  FForm->close();
+  ProcessEvents();
+  EXPECT_EQ(Copies(), QStringList{first});
+  QFile f(user);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), saved);
+}
+
+TEST_F(Recovery, RecoverMenuListsTheCopiesNewestFirstAndOpensTheChosenOne) {
+  // The menu bar keeps its items, the new one beside them.
+  QStringList captions;
+  for (QAction* a : FForm->Menu()->actions()) captions << a->text();
+  ASSERT_GE(captions.size(), 3);
+  EXPECT_EQ(captions.mid(0, 2), (QStringList{QStringLiteral("印刷"), QStringLiteral("クリップボード")}));
+  ASSERT_TRUE(captions.contains(QStringLiteral("復元…")));
+  QAction* recover = FForm->Menu()->actions().at(int(captions.indexOf(QStringLiteral("復元…"))));
+
+  // None yet: said so, nothing asked.
+  recover->trigger();
+  ASSERT_EQ(FDialogs.Shown.size(), 1);
+  EXPECT_EQ(FDialogs.Shown[0].Text, QStringLiteral("復元できる地図はありません。"));
+  EXPECT_FALSE(FDialogs.Asked.contains(TScriptedDialogs::TAsked::List));
+  FDialogs.Shown.clear();
+
+  // Three copies of different maps, written out of order.
+  const QDateTime t(QDate(2026, 3, 4), QTime(5, 6, 7));
+  for (int lines : {2, 1, 3}) {
+    TMapData d;
+    for (int i = 0; i < lines; ++i)
+      d.Lines.Add(MakeLine(QStringLiteral("道路"), {{10, 10 + 30 * i}, {300, 10 + 30 * i}}));
+    ASSERT_FALSE(MapRecovery::KeepCopy(d, FFolder, t.addSecs(60 * lines)).isEmpty());
+  }
+  FDialogs.ListChoices.push_back(1);
+  recover->trigger();
+  ASSERT_EQ(FDialogs.LastListItems.size(), 3);
+  EXPECT_EQ(FDialogs.LastListItems[0].Text, QStringLiteral("2026/03/04 05:09:07"));
+  EXPECT_EQ(FDialogs.LastListItems[1].Text, QStringLiteral("2026/03/04 05:08:07"));
+  EXPECT_EQ(FDialogs.LastListItems[2].Text, QStringLiteral("2026/03/04 05:07:07"));
+  for (const TListChoice& item : FDialogs.LastListItems) {
+    ASSERT_FALSE(item.Picture.isNull());
+    EXPECT_LE(item.Picture.width(), 160);
+    EXPECT_LE(item.Picture.height(), 90);
+  }
+  // The pictures differ as the maps do: more roads, more drawn pixels.
+  auto dark = [](const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += qGray(image.pixel(x, y)) < 240 ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(dark(FDialogs.LastListItems[0].Picture), dark(FDialogs.LastListItems[1].Picture));
+  EXPECT_GT(dark(FDialogs.LastListItems[1].Picture), dark(FDialogs.LastListItems[2].Picture));
+  // Opened as 開く opens a file: the map window shows the chosen map.
+  ASSERT_NE(FForm->MapForm(), nullptr);
+  EXPECT_EQ(FForm->MapForm()->Data().Lines.Count(), 2);
+  EXPECT_FALSE(FForm->MapForm()->IsModified());
+  EXPECT_TRUE(FDialogs.Shown.isEmpty());
+  EXPECT_EQ(Copies().size(), 3);
+
+  // Cancelled: nothing changes.
+  recover->trigger();
+  EXPECT_EQ(FForm->MapForm()->Data().Lines.Count(), 2);
+
+  // The copy of the map open now is not offered.
+  DrawLine(200);
+  FForm->Recovery().WriteNow();
+  ASSERT_EQ(Copies().size(), 4);
+  FDialogs.LastListItems.clear();
+  recover->trigger();
+  EXPECT_EQ(FDialogs.LastListItems.size(), 3);
+  EXPECT_EQ(FForm->MapForm()->Data().Lines.Count(), 3);
 }
