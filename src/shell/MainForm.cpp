@@ -19,6 +19,7 @@
 #include "model/MapVocabulary.h"
 #include "model/SymbolSheet.h"
 #include "platform/AppPaths.h"
+#include "platform/Dialogs.h"
 #include "platform/QtColor.h"
 
 namespace {
@@ -259,6 +260,7 @@ void TFormMain::LoadSymbolSheet() {
   FPaletteBitmap = sheet.Bitmap;
   FPaletteLabel = sheet.Label;
   if (!FPaletteBitmap.Empty()) FPalette->SetPicture(FPaletteBitmap);
+  if (!sheet.Error.isEmpty()) Dialogs().Error(this, sheet.Error);
 }
 
 TRadioButton* TFormMain::FindRadio(const QString& caption) const {

@@ -440,7 +440,10 @@ int main(int argc, char** argv) {
   const SymbolSheet::TSheet sheet =
       sheetPath.isEmpty() ? SymbolSheet::FindAndLoad(AppPaths::ExeDir()) : SymbolSheet::LoadFile(sheetPath);
   if (!sheetPath.isEmpty() && sheet.Bitmap.Empty()) {
-    PrintErr("cannot read the symbol sheet " + sheetPath);
+    PrintErr("cannot read the symbol sheet " + sheetPath +
+             (sheet.Error.isEmpty() ? QString()
+                                    : QStringLiteral(": it is larger than %1 pixels (4096x4096)")
+                                          .arg(SymbolSheet::MaxSheetPixels)));
     return 2;
   }
   SymbolSheet::RestoreSymbolImages(sheet.Bitmap, sheet.Rows, *data);
