@@ -70,15 +70,28 @@ TFormMap::~TFormMap() = default;
 
 TMapData* TFormMap::GetMapData() const { return FData->Clone(); }
 
-void TFormMap::LoadMapData(const TMapData& data) { LoadDocument(std::unique_ptr<TMapData>(data.Clone())); }
+void TFormMap::LoadMapData(const TMapData& data) {
+  std::unique_ptr<TMapData> copy(data.Clone());
+  PrepareDocument(*copy);
+  LoadDocument(std::move(copy));
+}
 
 // Symbol pictures are cut again from the sheet in place without Changing: no
 // snapshot holds these elements themselves (the elements of a loaded snapshot
 // keep its handles, which hold other copies), and a snapshot's symbol gets
-// the same picture again whenever it is loaded.
+// the same picture again whenever it is loaded. The copies the snapshots keep
+// of the document it replaces are made here too: everything that needs memory
+// happens before the document changes.
+void TFormMap::PrepareDocument(TMapData& data) const {
+  for (TMapSymbol* s : data.Symbols) SymbolSheet::RestoreSymbolImage(FPalette, FPaletteRows, *s);
+  FData->Lines.PreserveAll();
+  FData->Symbols.PreserveAll();
+  FData->Texts.PreserveAll();
+}
+
+// Makes data (readied by PrepareDocument) the current document; needs no memory.
 void TFormMap::LoadDocument(std::unique_ptr<TMapData> data) {
   FData = std::move(data);
-  for (TMapSymbol* s : FData->Symbols) RestoreSymbolImage(*s);
   FSelectedLine = nullptr;
   FSelectedText = nullptr;
   FSelectedSymbol = nullptr;
@@ -112,7 +125,8 @@ void TFormMap::SaveMoveUndo() {
 }
 
 void TFormMap::Undo() {
-  if (std::unique_ptr<TMapData> data = FHistory.Undo(*FData)) {
+  const auto prepare = [this](TMapData& d) { PrepareDocument(d); };
+  if (std::unique_ptr<TMapData> data = FHistory.Undo(*FData, prepare)) {
     LoadDocument(std::move(data));
     FModified = true;
     if (OnChange) OnChange();
@@ -120,7 +134,8 @@ void TFormMap::Undo() {
 }
 
 void TFormMap::Redo() {
-  if (std::unique_ptr<TMapData> data = FHistory.Redo(*FData)) {
+  const auto prepare = [this](TMapData& d) { PrepareDocument(d); };
+  if (std::unique_ptr<TMapData> data = FHistory.Redo(*FData, prepare)) {
     LoadDocument(std::move(data));
     FModified = true;
     if (OnChange) OnChange();

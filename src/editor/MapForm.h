@@ -107,6 +107,9 @@ class TFormMap : public QWidget {
  private:
   void SaveUndo();
   void SaveMoveUndo();
+  // Readies data to become the current document (may run out of memory; the
+  // window is unchanged then).
+  void PrepareDocument(TMapData& data) const;
   // Makes data the current document, as loading a map or a snapshot does.
   void LoadDocument(std::unique_ptr<TMapData> data);
   // Hit testing on the current document (HitTest.h).

@@ -33,14 +33,14 @@ bool TMapData::SameAs(const TMapData& other) const {
 }
 
 TMapData* TMapData::Clone() const {
-  auto* copy = new TMapData;
+  auto copy = std::make_unique<TMapData>();  // freed when a copy runs out of memory
   copy->Lines.Reserve(Lines.Count());
   for (const TMapLine* l : Lines) copy->Lines.Add(l->Clone());
   copy->Symbols.Reserve(Symbols.Count());
   for (const TMapSymbol* s : Symbols) copy->Symbols.Add(s->Clone());
   copy->Texts.Reserve(Texts.Count());
   for (const TMapText* t : Texts) copy->Texts.Add(t->Clone());
-  return copy;
+  return copy.release();
 }
 
 int32_t ColorToArgb(TColor color) {

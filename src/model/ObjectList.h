@@ -67,15 +67,25 @@ class TObjectList {
   // gives the element and its count one allocation); the list must be its
   // only owner.
   T* AddShared(std::shared_ptr<T> item) {
-    FItems.push_back(std::move(item));
     FFrozen.emplace_back();
+    try {
+      FItems.push_back(std::move(item));
+    } catch (...) {
+      FFrozen.pop_back();  // out of memory: the list stays as it was
+      throw;
+    }
     Changed();
     return FItems.back().get();
   }
   // Takes ownership; the element goes to position i.
   T* Insert(int i, std::unique_ptr<T> item) {
-    FItems.insert(FItems.begin() + i, std::shared_ptr<T>(std::move(item)));
     FFrozen.insert(FFrozen.begin() + i, nullptr);
+    try {
+      FItems.insert(FItems.begin() + i, std::shared_ptr<T>(std::move(item)));
+    } catch (...) {
+      FFrozen.erase(FFrozen.begin() + i);  // out of memory: the list stays as it was
+      throw;
+    }
     Changed();
     return FItems[size_t(i)].get();
   }
@@ -141,6 +151,11 @@ class TObjectList {
     Changed();
   }
   uint64_t Revision() const { return FRevision; }
+  // Makes now the copies that snapshots will need once the elements leave
+  // (may run out of memory), so that dropping the list later needs none.
+  void PreserveAll() const {
+    for (size_t i = 0; i < FFrozen.size(); ++i) Preserve(i);
+  }
 
   // The handle of the element at i for a snapshot, made when there is none.
   const std::shared_ptr<TFrozen<T>>& Frozen(int i) const {
@@ -183,15 +198,14 @@ class TObjectList {
   void Changed() { FRevision = NextRevision(); }
 
   // Before the element at i changes or leaves the list, a handle that
-  // snapshots hold gets a copy of it.
+  // snapshots hold gets a copy of it. A handle that stands for an element of
+  // another list (a document restored from a snapshot shares the handles of
+  // the one it replaces until that one goes) is that list's to copy.
   void Preserve(size_t i) const {
     const std::shared_ptr<TFrozen<T>>& f = FFrozen[i];
-    if (!f || f->Copy || f.use_count() <= 1) return;
+    if (!f || f->Copy || f.use_count() <= 1 || f->Live != FItems[i].get()) return;
     f->Copy = std::make_shared<const T>(*FItems[i]);
     f->Live = nullptr;
-  }
-  void PreserveAll() const {
-    for (size_t i = 0; i < FFrozen.size(); ++i) Preserve(i);
   }
 
   Storage FItems;

@@ -22,6 +22,15 @@ TSheet LoadAs(const QString& path, int rows) {
   sheet.Rows = rows;
   QImageReader reader(path);
   reader.setAutoTransform(false);
+  // The header's size first: a sheet over the bound is never decoded.
+  const QSize size = reader.size();
+  if (size.isValid() && int64_t(size.width()) * size.height() > MaxSheetPixels) {
+    sheet.Error = SheetTooLargeMessage(path, size.width(), size.height());
+    return sheet;
+  }
+  // A reader that cannot tell the size beforehand stops at the bound itself
+  // (in MiB, at 4 bytes a pixel).
+  reader.setAllocationLimit(int(MaxSheetPixels * 4 >> 20));
   const QImage image = reader.read();
   if (image.isNull()) return sheet;
   sheet.Bitmap.SetImage(image);
@@ -29,6 +38,15 @@ TSheet LoadAs(const QString& path, int rows) {
   return sheet;
 }
 }  // namespace
+
+QString SheetTooLargeMessage(const QString& path, int width, int height) {
+  return QStringLiteral("記号シート %1 は大きすぎるため読み込みませんでした（%2×%3 画素。読み込めるのは %4 画素、"
+                        "4096×4096 までです）。")
+      .arg(QFileInfo(path).fileName())
+      .arg(width)
+      .arg(height)
+      .arg(MaxSheetPixels);
+}
 
 TLookup Find(const QString& exeDir) {
   const QString up = QStringLiteral("..\\..\\");

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <cstdint>
 
 #include "platform/Bitmap.h"
 
@@ -43,7 +44,16 @@ struct TSheet {
   // The text the file carries under the key "Tovelka-Symbols" (PNG), which
   // the sheet generator sets to the digest of the sheet it draws.
   QString Label;
+  // Why a sheet that exists was not loaded (too large); empty otherwise.
+  QString Error;
 };
+
+// Bound: the most pixels a sheet may have (4096 x 4096, 64 MiB decoded at 32
+// bits a pixel); a larger sheet, or a header claiming one, is refused before
+// its pixels are decoded. The shipped sheet has 800 x 4000.
+constexpr int64_t MaxSheetPixels = int64_t(4096) * 4096;
+// The message for a sheet refused by MaxSheetPixels.
+QString SheetTooLargeMessage(const QString& path, int width, int height);
 
 // Finds the sheet beside the program (Find) and loads it.
 TSheet FindAndLoad(const QString& exeDir);

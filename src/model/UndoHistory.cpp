@@ -94,12 +94,10 @@ class TMapSnapshot {
 TUndoHistory::TUndoHistory() = default;
 TUndoHistory::~TUndoHistory() = default;
 
-void TUndoHistory::Push(std::vector<TSnapshotPtr>& history, const TMapData& live) {
+TUndoHistory::TSnapshotPtr TUndoHistory::Snapshot(const std::vector<TSnapshotPtr>& history,
+                                                  const TMapData& live) const {
   const uint64_t revision = live.Revision();
-  if (!history.empty() && history.back()->Revision == revision) {
-    history.push_back(history.back());  // nothing changed since
-    return;
-  }
+  if (!history.empty() && history.back()->Revision == revision) return history.back();  // nothing changed since
   const TMapSnapshot* a = FUndo.empty() ? nullptr : FUndo.back().get();
   const TMapSnapshot* b = FRedo.empty() ? nullptr : FRedo.back().get();
   auto snapshot = std::make_shared<TMapSnapshot>();
@@ -107,7 +105,11 @@ void TUndoHistory::Push(std::vector<TSnapshotPtr>& history, const TMapData& live
   snapshot->Symbols = Freeze(live.Symbols, a ? &a->Symbols : nullptr, b ? &b->Symbols : nullptr);
   snapshot->Texts = Freeze(live.Texts, a ? &a->Texts : nullptr, b ? &b->Texts : nullptr);
   snapshot->Revision = revision;
-  history.push_back(std::move(snapshot));
+  return snapshot;
+}
+
+void TUndoHistory::Push(std::vector<TSnapshotPtr>& history, const TMapData& live) {
+  history.push_back(Snapshot(history, live));
 }
 
 void TUndoHistory::SaveUndo(const TMapData& live) {
@@ -122,22 +124,33 @@ void TUndoHistory::SaveMoveUndo(const TMapData& live) {
   FMoveUndoSaved = true;
 }
 
+// Everything that can fail comes first (the snapshot of live, the document
+// made from the one restored, the caller's preparation of it, room in the
+// other history); only then do the histories change.
 std::unique_ptr<TMapData> TUndoHistory::Restore(std::vector<TSnapshotPtr>& from,
-                                                std::vector<TSnapshotPtr>& to, const TMapData& live) {
+                                                std::vector<TSnapshotPtr>& to, const TMapData& live,
+                                                const TPrepare& prepare) {
   if (from.empty()) return nullptr;
-  Push(to, live);  // no limit here: the two histories together stay within MaxUndo
-  const TSnapshotPtr snapshot = std::move(from.back());
-  from.pop_back();
+  TSnapshotPtr current = Snapshot(to, live);
   auto data = std::make_unique<TMapData>();
-  Thaw(snapshot->Lines, data->Lines);
-  Thaw(snapshot->Symbols, data->Symbols);
-  Thaw(snapshot->Texts, data->Texts);
+  Thaw(from.back()->Lines, data->Lines);
+  Thaw(from.back()->Symbols, data->Symbols);
+  Thaw(from.back()->Texts, data->Texts);
+  if (prepare) prepare(*data);
+  to.reserve(to.size() + 1);
+  // No limit here: the two histories together stay within MaxUndo.
+  to.push_back(std::move(current));
+  from.pop_back();
   return data;
 }
 
-std::unique_ptr<TMapData> TUndoHistory::Undo(const TMapData& live) { return Restore(FUndo, FRedo, live); }
+std::unique_ptr<TMapData> TUndoHistory::Undo(const TMapData& live, const TPrepare& prepare) {
+  return Restore(FUndo, FRedo, live, prepare);
+}
 
-std::unique_ptr<TMapData> TUndoHistory::Redo(const TMapData& live) { return Restore(FRedo, FUndo, live); }
+std::unique_ptr<TMapData> TUndoHistory::Redo(const TMapData& live, const TPrepare& prepare) {
+  return Restore(FRedo, FUndo, live, prepare);
+}
 
 void TUndoHistory::Clear() {
   FUndo.clear();

@@ -5,6 +5,7 @@
 // shared by identity with the snapshots before, so an edit costs about the
 // elements it changed, whatever it does to the order of the others.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,11 +33,15 @@ class TUndoHistory {
   void EndMove() { FMoveUndoSaved = false; }
   bool MoveUndoSaved() const { return FMoveUndoSaved; }
 
+  // Readies a restored document before the histories change (may throw).
+  using TPrepare = std::function<void(TMapData&)>;
   // Moves live to the redo history and returns the latest undo snapshot as a
-  // new document to load; nullptr when there is nothing to undo.
-  std::unique_ptr<TMapData> Undo(const TMapData& live);
+  // new document to load, readied by prepare; nullptr when there is nothing
+  // to undo. When it throws (out of memory, or prepare), both histories are
+  // as they were.
+  std::unique_ptr<TMapData> Undo(const TMapData& live, const TPrepare& prepare = {});
   // The mirror image of Undo.
-  std::unique_ptr<TMapData> Redo(const TMapData& live);
+  std::unique_ptr<TMapData> Redo(const TMapData& live, const TPrepare& prepare = {});
 
   int UndoCount() const { return int(FUndo.size()); }
   int RedoCount() const { return int(FRedo.size()); }
@@ -44,9 +49,11 @@ class TUndoHistory {
 
  private:
   using TSnapshotPtr = std::shared_ptr<const TMapSnapshot>;
+  // The snapshot of live to append to history (its last one when live did not change since).
+  TSnapshotPtr Snapshot(const std::vector<TSnapshotPtr>& history, const TMapData& live) const;
   void Push(std::vector<TSnapshotPtr>& history, const TMapData& live);
   std::unique_ptr<TMapData> Restore(std::vector<TSnapshotPtr>& from, std::vector<TSnapshotPtr>& to,
-                                    const TMapData& live);
+                                    const TMapData& live, const TPrepare& prepare);
 
   std::vector<TSnapshotPtr> FUndo;  // the last entry is the most recent
   std::vector<TSnapshotPtr> FRedo;

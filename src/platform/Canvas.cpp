@@ -36,14 +36,12 @@ TCanvas::TCanvas(QPaintDevice* device) : FOwned(std::make_unique<QPainter>(devic
   FPainter->setRenderHint(QPainter::Antialiasing, false);
   FPainter->setRenderHint(QPainter::SmoothPixmapTransform, false);
   FPainter->setBackgroundMode(Qt::TransparentMode);
-  FFont = std::make_unique<TFontCache>();
 }
 
 TCanvas::TCanvas(QPainter* painter) : FPainter(painter) {
   FPainter->setRenderHint(QPainter::Antialiasing, false);
   FPainter->setRenderHint(QPainter::SmoothPixmapTransform, false);
   FPainter->setBackgroundMode(Qt::TransparentMode);
-  FFont = std::make_unique<TFontCache>();
 }
 
 TCanvas::~TCanvas() = default;
@@ -354,30 +352,53 @@ void TCanvas::StretchDraw(const QRectF& target, const TBitmap& bitmap) {
   ++DrawCalls;
 }
 
+namespace {
+// Fonts kept by one canvas for switching back and forth between them.
+constexpr size_t FontsKept = 32;
+}  // namespace
+
 TCanvas::TFontCache& TCanvas::ApplyFont() {
-  TFontCache& c = *FFont;
   const int size = std::clamp(Font.Size, 1, MaxFontSize);
-  if (!c.Valid || c.Name != Font.Name || c.Size != size || c.Style != Font.Style ||
-      c.Spacing != LetterSpacing) {
-    QFont f(Font.Name);
-    f.setPointSize(size);
-    f.setBold(Font.Style & fsBold);
-    f.setItalic(Font.Style & fsItalic);
-    f.setUnderline(Font.Style & fsUnderline);
-    f.setStrikeOut(Font.Style & fsStrikeOut);
-    f.setStyleStrategy(Antialias ? QFont::PreferAntialias : QFont::NoAntialias);
-    f.setKerning(false);
-    if (LetterSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, LetterSpacing);
-    c.Name = Font.Name;
-    c.Size = size;
-    c.Style = Font.Style;
-    c.Spacing = LetterSpacing;
-    c.Font = f;
-    c.Metrics = QFontMetrics(f, FPainter->device());
-    c.CharWidths.clear();
-    c.Valid = true;
+  auto same = [&](const TFontCache& c) {
+    return c.Size == size && c.Style == Font.Style && c.Spacing == LetterSpacing && c.Name == Font.Name;
+  };
+  if (FFont && same(*FFont)) {
+    FFontRefused = false;
+    return *FFont;
   }
-  return c;
+  for (const std::unique_ptr<TFontCache>& kept : FFonts)
+    if (same(*kept)) {
+      FFont = kept.get();
+      FFontRefused = false;
+      return *FFont;
+    }
+  if (FFont && FFontsMade >= MaxCanvasFonts) {
+    FFontRefused = true;
+    return *FFont;
+  }
+  auto c = std::make_unique<TFontCache>();
+  QFont f(Font.Name);
+  f.setPointSize(size);
+  f.setBold(Font.Style & fsBold);
+  f.setItalic(Font.Style & fsItalic);
+  f.setUnderline(Font.Style & fsUnderline);
+  f.setStrikeOut(Font.Style & fsStrikeOut);
+  f.setStyleStrategy(Antialias ? QFont::PreferAntialias : QFont::NoAntialias);
+  f.setKerning(false);
+  if (LetterSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, LetterSpacing);
+  c->Name = Font.Name;
+  c->Size = size;
+  c->Style = Font.Style;
+  c->Spacing = LetterSpacing;
+  c->Font = f;
+  c->Metrics = QFontMetrics(f, FPainter->device());
+  c->Valid = true;
+  if (FFonts.size() >= FontsKept) FFonts.erase(FFonts.begin());  // the oldest goes
+  FFonts.push_back(std::move(c));
+  FFont = FFonts.back().get();
+  ++FFontsMade;
+  FFontRefused = false;
+  return *FFont;
 }
 
 // Turned text, short and without a background, is drawn from pictures kept
@@ -413,6 +434,41 @@ constexpr qsizetype MaxTurnedBytes = qsizetype(32) << 20;
 // Largest scratch image a picture is made on, in pixels (4 MiB): bound on the
 // memory one text may take; a larger text is drawn straight on the device.
 constexpr int64_t MaxTurnedScratch = int64_t(1) << 20;
+// Most pictures one canvas makes: a picture costs more than writing the text
+// once, so texts that do not come back are written straight past this many.
+constexpr int MaxTurnedMade = 512;
+
+// The smallest rectangle holding every painted pixel of a premultiplied
+// image cleared to transparent (a pixel is painted when any of its bits is
+// set); null when none is. Whole rows are passed over at memory speed.
+QRect InkBounds(const QImage& image) {
+  const int w = image.width(), h = image.height();
+  auto row = [&](int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(y)); };
+  auto rowInk = [&](int y) {
+    const QRgb* r = row(y);
+    return std::any_of(r, r + w, [](QRgb p) { return p != 0; });
+  };
+  int top = 0;
+  while (top < h && !rowInk(top)) ++top;
+  if (top == h) return QRect();
+  int bottom = h - 1;
+  while (!rowInk(bottom)) --bottom;
+  int left = w, right = -1;
+  for (int y = top; y <= bottom; ++y) {
+    const QRgb* r = row(y);
+    for (int x = 0; x < left; ++x)
+      if (r[x] != 0) {
+        left = x;
+        break;
+      }
+    for (int x = w - 1; x > right; --x)
+      if (r[x] != 0) {
+        right = x;
+        break;
+      }
+  }
+  return QRect(QPoint(left, top), QPoint(right, bottom));
+}
 
 struct TTurnedCache {
   QHash<TTurnedKey, TTurnedText> Pictures;
@@ -429,6 +485,8 @@ TTurnedCache& TurnedCache() {
 void TCanvas::TextOut(int x, int y, const QString& text) {
   if (text.isEmpty()) return;
   const TFontCache& c = ApplyFont();
+  if (FFontRefused || FTextsWritten >= MaxCanvasTexts) return;
+  ++FTextsWritten;
   FPainter->setFont(c.Font);
   FPainter->setPen(ToQColor(Font.Color));
   FPenApplied = false;
@@ -446,7 +504,8 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
                          turn, dev->logicalDpiX(), Font.Color};
     TTurnedCache& cache = TurnedCache();
     auto it = cache.Pictures.constFind(key);
-    if (it == cache.Pictures.constEnd()) {
+    if (it == cache.Pictures.constEnd() && FTurnedMade < MaxTurnedMade) {
+      ++FTurnedMade;
       TTurnedText made;
       // Room for every glyph: the cell and the ink's box, with a margin of a
       // cell height, turned.
@@ -475,12 +534,7 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
           p.drawText(QPointF(0, ascent), text);
         }
         // Kept cut to the pixels the text painted.
-        QRect ink;
-        for (int py = 0; py < scratch.height(); ++py) {
-          const QRgb* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(py));
-          for (int px = 0; px < scratch.width(); ++px)
-            if (qAlpha(row[px]) != 0) ink |= QRect(px, py, 1, 1);
-        }
+        const QRect ink = InkBounds(scratch);
         if (!ink.isEmpty()) {
           made.Picture = scratch.copy(ink);
           made.Offset = box.topLeft() + ink.topLeft();

@@ -33,6 +33,15 @@ struct TBrush {
   TBrushStyle Style = TBrushStyle::Solid;
 };
 
+// Bound: the most distinct fonts (name, size, style, spacing) one canvas
+// makes; each costs the font system a face at its own size. Text asked in
+// further fonts is not written (it is measured in the font last made).
+constexpr int MaxCanvasFonts = 1000;
+
+// Bound: the most texts one canvas writes (a window holds about a thousand
+// characters of 16 points); further texts are not written.
+constexpr uint64_t MaxCanvasTexts = uint64_t(1) << 15;
+
 // Largest font size the canvas draws, in points (4000 pixels on a 96 dpi
 // image): bound on what a document can ask for; bigger sizes come out at this one.
 constexpr int MaxFontSize = 3000;
@@ -128,7 +137,14 @@ class TCanvas {
 
   QPainter* FPainter = nullptr;
   std::unique_ptr<QPainter> FOwned;
-  std::unique_ptr<TFontCache> FFont;
+  // The fonts made for this canvas (a few kept, FontsKept) and the one in use.
+  std::vector<std::unique_ptr<TFontCache>> FFonts;
+  TFontCache* FFont = nullptr;
+  int FFontsMade = 0;
+  // The font asked for is past MaxCanvasFonts: its text is not written.
+  bool FFontRefused = false;
+  uint64_t FTextsWritten = 0;
+  int FTurnedMade = 0;  // pictures of turned text made by this canvas
   QList<QPoint> FBuffer;
   QList<QLine> FLines;
   // The pen and brush last handed to the painter.

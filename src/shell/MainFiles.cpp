@@ -2,12 +2,14 @@
 
 #include <exception>
 #include <memory>
+#include <new>
 
 #include "MainForm.h"
 #include "RecoveryKeeper.h"
 #include "editor/MapForm.h"
 #include "model/MapFileIO.h"
 #include "platform/Dialogs.h"
+#include "platform/OutOfMemory.h"
 
 namespace {
 
@@ -15,6 +17,7 @@ QString MapFileFilter() { return QStringLiteral("地図ファイル (*.json)|*.j
 
 QString ErrorText(const std::exception& e) {
   if (const auto* m = dynamic_cast<const EMapError*>(&e)) return m->Message();
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return OutOfMemoryMessage();
   return QString::fromLocal8Bit(e.what());
 }
 
@@ -47,9 +50,18 @@ void TFormMain::OpenMapFile(const QString& fileName) {
   try {
     // Read and parse first: a file that fails leaves the map window alone.
     const std::unique_ptr<TMapData> data(ReadMapFile(fileName));
-    StartClick();
-    FRecovery->Discard();  // the map it replaces
-    FMapForm->LoadMapData(*data);
+    const bool opened = FMapForm != nullptr;
+    try {
+      StartClick();
+      FRecovery->Discard();  // the map it replaces
+      FMapForm->LoadMapData(*data);
+    } catch (const std::bad_alloc&) {
+      if (!opened && FMapForm) {  // no window is left that was not there (it holds an empty map)
+        delete FMapForm;
+        FMapForm = nullptr;
+      }
+      throw;
+    }
   } catch (const std::exception& e) {
     Dialogs().Error(this, QStringLiteral("地図の読み込み中にエラーが発生しました。") + "\r\n" + ErrorText(e));
   }

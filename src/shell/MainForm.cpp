@@ -269,6 +269,7 @@ void TFormMain::LoadSymbolSheet() {
   FPaletteBitmap = sheet.Bitmap;
   FPaletteLabel = sheet.Label;
   if (!FPaletteBitmap.Empty()) FPalette->SetPicture(FPaletteBitmap);
+  if (!sheet.Error.isEmpty()) Dialogs().Error(this, sheet.Error);
 }
 
 TRadioButton* TFormMain::FindRadio(const QString& caption) const {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "Application.h"
 #include "CommandLine.h"
 #include "MainForm.h"
 #include "platform/AppPaths.h"
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
   }
 
   QtSetup::InstallMessageFilter();
-  QApplication app(argc, argv);
+  TApplication app(argc, argv);
   QtSetup::ShareRuntimeDir();
   QtSetup::LoadQtTranslations(QtSetup::ChooseLocale());
   AppPaths::InstallFontSubstitutes();

@@ -9,6 +9,7 @@
 
 #include "TestUtil.h"
 #include "editor/MapRenderer.h"
+#include "editor/styles/StyleDraw.h"
 #include "model/MapVocabulary.h"
 
 namespace {
@@ -119,4 +120,103 @@ TEST(LargeInputTest, TextOfAMillionCharactersWritesOnlyWhatShows) {
   const TRendered got = Render(longOne), want = Render(shortOne);
   EXPECT_EQ(got.Image, want.Image);
   EXPECT_LT(got.DrawCalls, 2000u);
+}
+
+namespace {
+
+// Whether any pixel of the image in the columns from x to before `to` (the
+// right edge by default) is not white.
+bool DrawnFrom(const QImage& image, int x, int to = W) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int i = x; i < to; ++i)
+      if ((image.pixel(i, y) & 0xFFFFFF) != 0xFFFFFF) return true;
+  return false;
+}
+
+// count points scattered over the left half (seeded), then a last stretch
+// across the right quarter.
+QList<TPoint> ScatteredThenRight(int count) {
+  QList<TPoint> points;
+  uint32_t seed = 11;
+  auto next = [&](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 8) % uint32_t(n));
+  };
+  for (int i = 0; i < count; ++i) points.append(TPoint(10 + next(W / 2 - 40), 10 + next(H - 20)));
+  points.append(TPoint(W * 3 / 4 + 10, H / 2));
+  points.append(TPoint(W - 20, H / 2));
+  return points;
+}
+
+}  // namespace
+
+// A line of many points scattered over the canvas is drawn up to the bound
+// of its style and no further: a few thousand points are drawn whole, sixty
+// thousand stop in the scattered part (a station still ends in its blocks).
+TEST(LargeInputTest, ScatteredPointsAreDrawnUpToTheirBound) {
+  for (const QString& type : {LineTypes::River, LineTypes::Road, LineTypes::Station, LineTypes::Plain}) {
+    for (int count : {2000, 60000}) {
+      TMapData data;
+      AddLine(data, type, 10)->Points = ScatteredThenRight(count);
+      const QImage image = Render(data).Image;
+      EXPECT_TRUE(DrawnFrom(image, 0)) << type.toStdString();
+      EXPECT_EQ(DrawnFrom(image, W * 3 / 4, W - 40), count < 60000) << type.toStdString() << " " << count;
+    }
+  }
+}
+
+// Many short lines are drawn up to the bound of the canvas's work on lines:
+// a line after them that lies elsewhere is left out once they have used it.
+TEST(LargeInputTest, ManyShortLinesAreDrawnUpToTheBound) {
+  for (const QString& type : {LineTypes::Station}) {
+    for (int count : {1000, 70000}) {
+      TMapData data;
+      for (int i = 0; i < count; ++i) {
+        const TPoint a(10 + i % (W / 2 - 40), 10 + (i / 7) % (H - 20));
+        AddLine(data, type, 4)->Points = {a, TPoint(a.X + 2, a.Y)};
+      }
+      AddLine(data, type, 4)->Points = {{W * 3 / 4 + 10, H / 2}, {W - 20, H / 2}};
+      const QImage image = Render(data).Image;
+      EXPECT_EQ(DrawnFrom(image, W * 3 / 4), count < 70000) << type.toStdString() << " " << count;
+    }
+  }
+}
+
+// Texts in more distinct fonts than a canvas makes: a text written after
+// them in a font not kept any more is left out.
+TEST(LargeInputTest, TextsInTooManyFontsAreNotAllWritten) {
+  for (int fonts : {MaxCanvasFonts - 1, MaxCanvasFonts}) {
+    TMapData data;
+    for (int i = 1; i <= fonts; ++i) AddText(data, {-5000, -5000}, QStringLiteral("字"), float(i));
+    AddText(data, {W * 3 / 4 + 10, H / 2}, QStringLiteral("駅"), 12.0f);
+    const QImage image = Render(data).Image;
+    EXPECT_EQ(DrawnFrom(image, W * 3 / 4), fonts < MaxCanvasFonts) << fonts;
+  }
+}
+
+// A busy map of 10,000 short lines of every type, as the benchmarks draw,
+// stays far within the bound on the canvas's work on lines, so it is drawn
+// whole.
+TEST(LargeInputTest, ABusyMapStaysFarWithinTheLineBound) {
+  const QString types[] = {LineTypes::Plain,  LineTypes::Road,  LineTypes::PrivateRailway,
+                           LineTypes::NationalRailway, LineTypes::Station, LineTypes::River,
+                           LineTypes::Bridge, LineTypes::Signal};
+  TMapData data;
+  uint32_t seed = 3;
+  auto next = [&](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 8) % uint32_t(n));
+  };
+  for (int i = 0; i < 10000; ++i) {
+    TMapLine* l = AddLine(data, types[i % 8], float(4 + next(12)));
+    TPoint at(next(816), next(489));
+    for (int k = 0, n = 2 + next(5); k < n; ++k) {
+      l->Points.append(at);
+      at = TPoint(at.X + next(161) - 80, at.Y + next(161) - 80);
+    }
+  }
+  QImage image(816, 489, QImage::Format_RGB32);
+  TCanvas canvas(&image);
+  TMapRenderer(data, 816, 489).RenderTo(canvas);
+  EXPECT_LT(canvas.DrawCalls, Styles::MaxLineDrawCalls / 2);
 }

@@ -174,3 +174,55 @@ TEST(SymbolSheet, RestoreLeavesSymbolsWithoutACellAsTheyWere) {
   SymbolSheet::RestoreSymbolImage(sheet, 20, s);
   EXPECT_EQ(s.Image.Width(), 100);
 }
+
+namespace {
+// A BMP file header and info header claiming width x height at 24 bits, with
+// no pixels after them.
+QByteArray BmpHeaderOnly(int32_t width, int32_t height) {
+  QByteArray b(54, '\0');
+  auto put = [&](int at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put(2, 54 + uint32_t(width) * 3 * uint32_t(height), 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, uint32_t(width), 4);
+  put(22, uint32_t(height), 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  return b;
+}
+
+}  // namespace
+
+// A sheet over the bound is refused from its header, before any pixel is
+// decoded, with a message that gives its size and the bound.
+TEST(SymbolSheet, RefusesASheetLargerThanTheBoundFromItsHeader) {
+  QTemporaryDir dir;
+  struct TCase {
+    QString Name;
+    QByteArray Bytes;
+    int Width, Height;
+  };
+  const TCase cases[] = {{k10, BmpHeaderOnly(5600, 5600), 5600, 5600},
+                         {k20, BmpHeaderOnly(4097, 4096), 4097, 4096}};
+  for (const TCase& c : cases) {
+    const QString path = dir.filePath(c.Name);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c.Bytes);
+    f.close();
+    const SymbolSheet::TSheet sheet = SymbolSheet::LoadFile(path);
+    EXPECT_TRUE(sheet.Bitmap.Empty()) << c.Name.toStdString();
+    EXPECT_EQ(sheet.Error, SymbolSheet::SheetTooLargeMessage(path, c.Width, c.Height));
+    EXPECT_TRUE(sheet.Error.contains(QStringLiteral("16777216"))) << sheet.Error.toStdString();
+    f.remove();
+  }
+  // One within the bound loads as before, with no message.
+  WriteSheet(dir.filePath(k20));
+  const SymbolSheet::TSheet fine = SymbolSheet::LoadFile(dir.filePath(k20));
+  EXPECT_FALSE(fine.Bitmap.Empty());
+  EXPECT_TRUE(fine.Error.isEmpty());
+}

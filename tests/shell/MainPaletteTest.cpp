@@ -14,8 +14,10 @@
 
 #include "MainFormAccess.h"
 #include "MapFormAccess.h"
+#include "ScriptedDialogs.h"
 #include "TestUtil.h"
 #include "model/SymbolCatalog.h"
+#include "model/SymbolSheet.h"
 #include "platform/AppPaths.h"
 
 namespace {
@@ -328,3 +330,32 @@ TEST_F(MainPalette, TooltipOfOtherSheetsGivesTheNumber) {
 }
 
 }  // namespace
+
+// A sheet whose header claims more pixels than the bound is not decoded: the
+// tool window says so once and its palette stays empty.
+TEST_F(MainPalette, ASheetOverTheBoundIsRefusedWithAMessage) {
+  QByteArray header(54, '\0');
+  auto put = [&](int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) header[at + i] = char((v >> (8 * i)) & 0xFF);
+  };
+  header[0] = 'B';
+  header[1] = 'M';
+  put(2, 54 + 5600u * 5600u * 3u);
+  put(10, 54);
+  put(14, 40);
+  put(18, 5600);
+  put(22, 5600);
+  header[26] = 1;
+  header[28] = 24;
+  QFile f(FDir.filePath(kGrid));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(header);
+  f.close();
+  TScriptedDialogs dialogs;
+  TScopedDialogs scope(&dialogs);
+  Start(kGrid, QImage());
+  ASSERT_EQ(dialogs.Shown.size(), 1);
+  EXPECT_EQ(dialogs.Shown[0].Type, TScriptedDialogs::TShown::Error);
+  EXPECT_EQ(dialogs.Shown[0].Text, SymbolSheet::SheetTooLargeMessage(FDir.filePath(kGrid), 5600, 5600));
+  EXPECT_TRUE(FForm->PaletteImage()->Picture().Empty());
+}

@@ -20,6 +20,7 @@
 #include <QTemporaryFile>
 #include <QDir>
 #include <cstdio>
+#include <new>
 
 #ifdef TOVELKA_HAVE_CUPS
 #include <cups/cups.h>
@@ -134,6 +135,9 @@ int main(int argc, char** argv) {
   } catch (const TFailure& f) {
     WriteError(errorFile, f.Text);
     return f.Code;
+  } catch (const std::bad_alloc&) {
+    WriteError(errorFile, QStringLiteral("メモリが足りないため、画像「%1」を印刷できませんでした。").arg(args.at(1)));
+    return ExitJob;
   }
   return ExitOk;
 }

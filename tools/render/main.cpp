@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
@@ -418,11 +419,17 @@ int main(int argc, char** argv) {
   if (!QStringList{"png", "bmp", "svg", "pdf", "json"}.contains(ext))
     return Usage("OUTPUT must end in .png, .bmp, .svg, .pdf or .json");
 
+  // Memory that runs out anywhere below ends the program with a message and
+  // the failure status, never with an abort.
+  try {
   std::unique_ptr<TMapData> data;
   try {
     data.reset(ReadMapFile(input));
   } catch (const EMapError& e) {
     PrintErr(e.Message());
+    return 1;
+  } catch (const std::bad_alloc&) {
+    PrintErr(QStringLiteral("cannot read %1: not enough memory").arg(input));
     return 1;
   }
 
@@ -440,7 +447,10 @@ int main(int argc, char** argv) {
   const SymbolSheet::TSheet sheet =
       sheetPath.isEmpty() ? SymbolSheet::FindAndLoad(AppPaths::ExeDir()) : SymbolSheet::LoadFile(sheetPath);
   if (!sheetPath.isEmpty() && sheet.Bitmap.Empty()) {
-    PrintErr("cannot read the symbol sheet " + sheetPath);
+    PrintErr("cannot read the symbol sheet " + sheetPath +
+             (sheet.Error.isEmpty() ? QString()
+                                    : QStringLiteral(": it is larger than %1 pixels (4096x4096)")
+                                          .arg(SymbolSheet::MaxSheetPixels)));
     return 2;
   }
   SymbolSheet::RestoreSymbolImages(sheet.Bitmap, sheet.Rows, *data);
@@ -449,4 +459,8 @@ int main(int argc, char** argv) {
   if (!size.isValid()) size = DefaultSize(*data, image);
   if (image) return WriteImage(*data, size, smooth, output, ext == "png");
   return WriteVector(*data, size, input, output, ext == "svg");
+  } catch (const std::bad_alloc&) {
+    PrintErr(QStringLiteral("cannot write %1: not enough memory").arg(output));
+    return 2;
+  }
 }

@@ -39,6 +39,10 @@ constexpr size_t BatchSize = 8192;
 constexpr size_t RepeatCheckFrom = 65536;
 constexpr size_t WalkCheckFrom = 256;
 constexpr size_t MaxRemembered = size_t(1) << 20;
+// Bound: the most samples one wave of a river makes (a wave of about 800,000
+// pixels, the window's area); the river past them is left out, on all three
+// waves alike.
+constexpr int64_t MaxWaveSamples = int64_t(1) << 18;
 
 // The strokes of one river, as polylines given a point at a time.
 class TWaveStrokes {
@@ -240,7 +244,8 @@ void DrawRiver(TCanvas& canvas, const TMapLine& line) {
     const double off = sigma * 0.45 * w;
     TWaveFeed feed(strokes);
     double walked = 0;
-    for (int k = 0; k + 1 < n; ++k) {
+    int64_t made = 0;  // samples of this wave
+    for (int k = 0; k + 1 < n && made < MaxWaveSamples; ++k) {
       const TVec2 a(pts[k]);
       const TDirection dir = TDirection::Of(pts[k], pts[k + 1]);
       const double d = dir.Length;
@@ -264,6 +269,7 @@ void DrawRiver(TCanvas& canvas, const TMapLine& line) {
         // The first sample of a segment follows on from the last one of the segment before.
         feed.Add(a + u * along + nn * o, j == 0 || j == prev + 1);
         prev = j;
+        ++made;
       };
       sample(0);
       if (from <= to && segments.Repeats(pts[k], pts[k + 1], sigma, std::fmod(walked, Wavelength))) to = 0;

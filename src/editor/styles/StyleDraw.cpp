@@ -97,6 +97,10 @@ constexpr qsizetype PieceMinimum = 1024;
 // Most points of one piece of a wide polyline: bound on the memory the
 // canvas takes to stroke it.
 constexpr qsizetype PieceMaximum = 4096;
+// Bound: the most a polyline of more points than PieceMinimum strokes, as the
+// sum over its visible segments of (visible length + pen width) x pen width: about
+// 170 windows of 816 x 489 covered over. What lies past it is left out.
+constexpr double MaxStrokeArea = double(int64_t(1) << 26);
 }  // namespace
 
 void DrawPolyline(TCanvas& canvas, const QList<TPoint>& points) {
@@ -118,18 +122,30 @@ void DrawPolyline(TCanvas& canvas, const QList<TPoint>& points) {
     double s0, s1;
     return LineInRect(a, b - a, area, s0, s1) && s1 >= 0 && s0 <= 1;
   };
+  // The length of the part of segment k in the area.
+  auto VisibleLength = [&](qsizetype k) {
+    const TVec2 a(points[k]), b(points[k + 1]);
+    double s0, s1;
+    if (!LineInRect(a, b - a, area, s0, s1)) return 0.0;
+    return std::max(0.0, std::min(s1, 1.0) - std::max(s0, 0.0)) * (b - a).Length();
+  };
   // A wide pen joins and ends round, so a piece may also end at any point
   // and the next start there; a 1-pixel pen's joins depend on the segment
   // before, so its visible runs stay whole.
   const qsizetype longest = canvas.Pen.Width > 1 ? PieceMaximum : n;
+  const double pen = std::max(1, canvas.Pen.Width);
+  double stroked = 0;
   qsizetype k = 0;
-  while (k + 1 < n) {
+  while (k + 1 < n && stroked <= MaxStrokeArea) {
     if (!touches(k)) {
       ++k;
       continue;
     }
     const qsizetype first = k;
-    while (k + 1 < n && touches(k) && k + 1 - first + 1 < longest) ++k;
+    while (k + 1 < n && touches(k) && k + 1 - first + 1 < longest && stroked <= MaxStrokeArea) {
+      stroked += (VisibleLength(k) + pen) * pen;
+      ++k;
+    }
     canvas.Polyline(points.constData() + first, int(k - first + 1));
   }
 }

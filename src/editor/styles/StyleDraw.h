@@ -18,6 +18,10 @@ namespace Styles {
 // never shows anything that far out.
 constexpr double CoordLimit = 1073741824.0;  // 2^30
 
+// Bound: the drawing operations one canvas spends on lines; a line that
+// starts past it is left out.
+constexpr uint64_t MaxLineDrawCalls = uint64_t(1) << 18;
+
 inline bool InRange(TVec2 p) { return std::fabs(p.X) <= CoordLimit && std::fabs(p.Y) <= CoordLimit; }
 
 // The line width as a number the recipes can work with: a width that is not
