@@ -1,5 +1,6 @@
 #include "Canvas.h"
 #include "QtColor.h"
+#include "SpanStroker.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -174,12 +175,29 @@ void TCanvas::DrawWhole(const QRect& box, TDraw draw) {
   FPainter->drawImage(origin, scratch);
 }
 
+// A wide pen on an image is stroked by the span stroker, which writes the
+// pixels the painter would write without going through the painter.
+bool TCanvas::StrokeSpans(const QPoint* points, int count) {
+  if (Pen.Width <= 1 || Pen.Style == TPenStyle::Clear || !SetsPixels() ||
+      FPainter->testRenderHint(QPainter::Antialiasing) || FPainter->opacity() != 1.0)
+    return false;
+  QImage* image = static_cast<QImage*>(FPainter->device());
+  if (!TSpanStroker::Handles(*image)) return false;
+  if (!FStroker) FStroker = std::make_unique<TSpanStroker>();
+  return FStroker->Polyline(*image, points, count, Pen.Width, 0xFF000000u | ToQColor(Pen.Color).rgb());
+}
+
 void TCanvas::MoveTo(int x, int y) { FPenPos = TPoint(x, y); }
 
 void TCanvas::LineTo(int x, int y) {
+  const QPoint line[2] = {QPoint(FPenPos.X, FPenPos.Y), QPoint(x, y)};
+  if (StrokeSpans(line, 2)) {
+    ++DrawCalls;
+    FPenPos = TPoint(x, y);
+    return;
+  }
   ApplyPen();
   TOpaqueGuard opaque(FPainter, OpaqueGaps(), Brush.Color);
-  const QPoint line[2] = {QPoint(FPenPos.X, FPenPos.Y), QPoint(x, y)};
   QRect box;
   if (DrawsWhole(line, 2, box))
     DrawWhole(box, [&](QPainter& p) { p.drawLine(line[0], line[1]); });
@@ -193,6 +211,10 @@ void TCanvas::Polyline(const TPoint* points, int count) {
   if (!points || count < 2) return;
   FBuffer.resize(count);
   for (int i = 0; i < count; ++i) FBuffer[i] = QPoint(points[i].X, points[i].Y);
+  if (StrokeSpans(FBuffer.constData(), count)) {
+    ++DrawCalls;
+    return;
+  }
   ApplyPen();
   TOpaqueGuard opaque(FPainter, OpaqueGaps(), Brush.Color);
   QRect box;

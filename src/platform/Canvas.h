@@ -16,6 +16,7 @@
 
 class QPainter;
 class QPaintDevice;
+class TSpanStroker;
 
 enum class TPenStyle { Solid, Dash, Dot, Clear };
 enum class TPenMode { Copy };
@@ -125,10 +126,14 @@ class TCanvas {
   void ApplyBrush();
   TFontCache& ApplyFont();
   bool OpaqueGaps() const;
+  // Strokes a wide pen's polyline with the span stroker when the device
+  // allows; false when the painter must draw it.
+  bool StrokeSpans(const QPoint* points, int count);
 
   QPainter* FPainter = nullptr;
   std::unique_ptr<QPainter> FOwned;
   std::unique_ptr<TFontCache> FFont;
+  std::unique_ptr<TSpanStroker> FStroker;  // made on first use
   QList<QPoint> FBuffer;
   QList<QLine> FLines;
   // The pen and brush last handed to the painter.
