@@ -13,7 +13,9 @@
 // crossings into a row of winding deltas instead of sorting them, which keeps
 // very long lines linear in their length.
 
+#include <QLineF>
 #include <QPoint>
+#include <QPointF>
 #include <QRgb>
 #include <cstdint>
 #include <vector>
@@ -27,8 +29,8 @@ class TSpanStroker {
   // Strokes points[0..count) with a pen `width` pixels wide (2 and more) in
   // the opaque colour `color` (0xAARRGGBB with AA = FF) into `image`, which
   // must be drawn on without transform, clip or blending. False when the
-  // line lies too far outside the image for the fixed-point arithmetic or
-  // ends where it starts; the caller then draws it with QPainter.
+  // line lies too far outside the image for the fixed-point arithmetic; the
+  // caller then draws it with QPainter.
   bool Polyline(QImage& image, const QPoint* points, int count, int width, QRgb color);
 
   // Coordinates of points the stroker takes, in pixels from the image's
@@ -36,22 +38,35 @@ class TSpanStroker {
   static constexpr int MaxReach = 8192;
 
  private:
-  struct TEdge {
-    int64_t X;      // 16.16 at the top row
-    int64_t Delta;  // per row
-    int Top, Bottom;
-    int Winding;
-  };
-  void Flatten(const QPointF* pts, const int* types, int n);
+  // The outline, as the painter's stroker makes it: each side of the line
+  // offset by half the width, round joins and ends as cubic arcs.
+  void StrokeSide(const QPoint* points, int count, bool forward, bool capFirst, QLineF& startTangent);
+  void Join(double focalX, double focalY, const QLineF& next, bool cap);
+  void EmitMoveTo(double x, double y);
+  void EmitLineTo(double x, double y);
+  void EmitCubicTo(double c1x, double c1y, double c2x, double c2y, double ex, double ey);
+  // The outline's points, flattened and closed contour by contour as the
+  // raster engine does, in 26.6, each edge counted into the cells.
+  void Push(const QPointF& p);
+  void CloseContour();
   void AddEdge(int ax, int ay, int bx, int by);
   void ClipEdge(int64_t& xFP, int& top, int& bottom, int64_t slopeFP, int64_t edgeFP, int winding, bool& done);
+  void Count(int64_t x, int64_t delta, int top, int bottom, int winding);
   void Fill(QImage& image, QRgb color);
 
-  std::vector<QPointF> FPoints;   // flattened outline, closed contours
-  std::vector<int> FContourEnds;  // index one past each contour's last point
-  std::vector<int> FFixed;        // the outline's points in 26.6, x and y
-  std::vector<TEdge> FEdges;
-  std::vector<int32_t> FCells;    // winding deltas, one row of the box after another
+  double FOffset = 0;                // half the pen's width
+  double FBack1X = 0, FBack1Y = 0;   // the last point emitted
+  double FBack2X = 0, FBack2Y = 0;   // the one before it
+  bool FContourOpen = false;
+  QPointF FStart, FLast;             // of the contour being built
+  int FStartX = 0, FStartY = 0;      // FStart in 26.6
+  int FLastX = 0, FLastY = 0;        // FLast in 26.6
+  std::vector<int32_t> FCells;       // winding deltas, one row of the box after another
+  struct TRowSpan {
+    int From, To;  // cells of the row the edges reached
+  };
+  std::vector<TRowSpan> FUsed;
+  int FStride = 0;
   int FTop = 0, FBottom = -1, FLeft = 0, FRight = 0;  // rows and columns filled
   int64_t FLeftFP = 0, FRightFP = 0;
 };

@@ -74,10 +74,13 @@ std::vector<QPoint> RandomLine(std::mt19937& rng) {
 }
 
 TEST(SpanStrokerTest, SameAsPainterOnRandomLines) {
-  // TOVELKA_STROKER_CASES runs more cases (the default keeps the suite short).
+  // TOVELKA_STROKER_CASES runs more cases (the default keeps the suite short)
+  // and TOVELKA_STROKER_SEED other ones.
   int cases = 4000;
   if (const char* env = std::getenv("TOVELKA_STROKER_CASES")) cases = std::max(1, std::atoi(env));
-  std::mt19937 rng(20261214);
+  unsigned seed = 20261214;
+  if (const char* env = std::getenv("TOVELKA_STROKER_SEED")) seed = unsigned(std::strtoul(env, nullptr, 10));
+  std::mt19937 rng(seed);
   std::uniform_int_distribution<int> widthOf(2, 30);
   TSpanStroker stroker;
   int failures = 0;
