@@ -311,9 +311,12 @@ const std::vector<QPoint>& TCanvas::FlatLinePixels(int dx, int dy, int width) {
     p.drawLine(QPoint(m, m), QPoint(m + dx, m + dy));
   }
   std::vector<QPoint> pixels;
-  for (int y = 0; y < scratch.height(); ++y)
-    for (int x = 0; x < scratch.width(); ++x)
-      if (qAlpha(scratch.pixel(x, y)) != 0) pixels.push_back(QPoint(x - m, y - m));
+  const int sw = scratch.width(), sh = scratch.height();
+  for (int y = 0; y < sh; ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+    for (int x = 0; x < sw; ++x)
+      if (qAlpha(row[x]) != 0) pixels.push_back(QPoint(x - m, y - m));
+  }
   return *known.insert(key, pixels);
 }
 
@@ -470,22 +473,27 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
     auto it = cache.Pictures.constFind(key);
     if (it == cache.Pictures.constEnd()) {
       TTurnedText made;
-      // Room for every glyph: the cell and the ink's box, with a margin of a
-      // cell height, turned.
+      // Room for every glyph: the cell and the ink's box with a margin, turned.
       const QRect cell(0, 0, c.Metrics.horizontalAdvance(text), c.Metrics.height());
-      const int m = c.Metrics.height() + 4;
-      const QRect room = (cell | c.Metrics.boundingRect(text).translated(0, ascent)).adjusted(-m, -m, m, m);
+      const QRect glyphs = cell | c.Metrics.boundingRect(text).translated(0, ascent);
       QTransform turnT;
       turnT.rotate(-turn / 10.0);
-      const QRect box = turnT.mapRect(room);
-      QImage scratch;
-      if (int64_t(box.width()) * box.height() <= MaxTurnedScratch)
-        scratch = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
       const int dpm = qRound(dev->logicalDpiX() / 0.0254);
-      scratch.setDotsPerMeterX(dpm);
-      scratch.setDotsPerMeterY(dpm);
-      if (!scratch.isNull() && scratch.logicalDpiX() == dev->logicalDpiX() &&
-          scratch.logicalDpiY() == dev->logicalDpiY()) {
+      // Draws the text turned on a scratch image holding its cell and ink
+      // box with `margin` pixels around them; false when no such image can
+      // be made. ink is the box of the painted pixels in the scratch.
+      QImage scratch;
+      QRect box, ink;
+      auto paint = [&](int margin) {
+        box = turnT.mapRect(glyphs.adjusted(-margin, -margin, margin, margin));
+        scratch = QImage();
+        if (int64_t(box.width()) * box.height() <= MaxTurnedScratch)
+          scratch = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+        scratch.setDotsPerMeterX(dpm);
+        scratch.setDotsPerMeterY(dpm);
+        if (scratch.isNull() || scratch.logicalDpiX() != dev->logicalDpiX() ||
+            scratch.logicalDpiY() != dev->logicalDpiY())
+          return false;
         scratch.fill(Qt::transparent);
         {
           QPainter p(&scratch);
@@ -496,13 +504,32 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
           p.rotate(-turn / 10.0);
           p.drawText(QPointF(0, ascent), text);
         }
-        // Kept cut to the pixels the text painted.
-        QRect ink;
-        for (int py = 0; py < scratch.height(); ++py) {
+        // A transparent premultiplied pixel is zero; a painted one is not.
+        const int sw = scratch.width(), sh = scratch.height();
+        int left = sw, right = -1, top = sh, bottom = -1;
+        for (int py = 0; py < sh; ++py) {
           const QRgb* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(py));
-          for (int px = 0; px < scratch.width(); ++px)
-            if (qAlpha(row[px]) != 0) ink |= QRect(px, py, 1, 1);
+          int px = 0;
+          while (px < sw && row[px] == 0) ++px;
+          if (px == sw) continue;
+          int last = sw - 1;
+          while (row[last] == 0) --last;
+          left = std::min(left, px);
+          right = std::max(right, last);
+          top = std::min(top, py);
+          bottom = py;
         }
+        ink = right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+        return true;
+      };
+      // A small margin first, as glyphs rarely reach past their box; ink on
+      // the scratch's edge may have been cut off there, so the text is then
+      // drawn again with a cell height to spare, as much as any glyph needs.
+      bool painted = paint(2);
+      if (painted && !ink.isEmpty() &&
+          (ink.left() == 0 || ink.top() == 0 || ink.right() == box.width() - 1 || ink.bottom() == box.height() - 1))
+        painted = paint(c.Metrics.height() + 4);
+      if (painted) {
         if (!ink.isEmpty()) {
           made.Picture = scratch.copy(ink);
           made.Offset = box.topLeft() + ink.topLeft();
