@@ -245,6 +245,22 @@ void TCanvas::Segments(const TPoint* ends, int count, bool roundEnds) {
   FLines.resize(count / 2);
   for (int i = 0; i + 1 < count; i += 2)
     FLines[i / 2] = QLine(ends[i].X, ends[i].Y, ends[i + 1].X, ends[i + 1].Y);
+  if (roundEnds) {
+    // The painter fills the strokes of all lines at once by the non-zero
+    // rule; each outline winds one way, so that is the union of the strokes
+    // taken one at a time, and the span stroker may take them one at a time.
+    int drawn = 0;
+    for (const QLine& l : FLines) {
+      const QPoint ends2[2] = {l.p1(), l.p2()};
+      if (!StrokeSpans(ends2, 2)) break;
+      ++drawn;
+    }
+    if (drawn == int(FLines.size())) {
+      ++DrawCalls;
+      return;
+    }
+    FLines.erase(FLines.begin(), FLines.begin() + drawn);
+  }
   ApplyPen();
   if (!roundEnds && Pen.Width > 1) {
     FPainter->setPen(QPen(ToQColor(Pen.Color), Pen.Width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));

@@ -156,6 +156,41 @@ TEST(SpanStrokerTest, CanvasWidePensSameAsPainter) {
   }
 }
 
+// Separate round-ended lines: the painter fills all their outlines as one;
+// the canvas strokes them one by one and must give the same pixels.
+TEST(SpanStrokerTest, CanvasRoundEndedSegmentsSameAsPainter) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> widthOf(2, 30), countOf(1, 12), x(-40, W + 40), y(-40, H + 40),
+      step(-30, 30);
+  for (int i = 0; i < 300; ++i) {
+    const int width = i % 3 == 0 ? 2 : widthOf(rng);
+    const int n = countOf(rng);
+    std::vector<TPoint> ends;
+    std::vector<QLine> lines;
+    for (int k = 0; k < n; ++k) {
+      const QPoint a(x(rng), y(rng));
+      const QPoint b = a + QPoint(step(rng), step(rng));
+      ends.push_back(TPoint(a.x(), a.y()));
+      ends.push_back(TPoint(b.x(), b.y()));
+      lines.push_back(QLine(a, b));
+    }
+    QImage byCanvas = Blank();
+    {
+      TCanvas canvas(&byCanvas);
+      canvas.Pen.Width = width;
+      canvas.Pen.Color = 0x0A1EC8;
+      canvas.Segments(ends.data(), int(ends.size()), true);
+    }
+    QImage byPainter = Blank();
+    {
+      QPainter p(&byPainter);
+      p.setPen(QPen(QColor(200, 30, 10), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.drawLines(lines.data(), int(lines.size()));
+    }
+    EXPECT_EQ(Differing(byCanvas, byPainter), 0) << "case " << i << ", width " << width;
+  }
+}
+
 TEST(SpanStrokerTest, LeavesLinesTooFarOutToThePainter) {
   TSpanStroker stroker;
   QImage img = Blank();
