@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -188,6 +189,24 @@ TEST(SpanStrokerTest, CanvasRoundEndedSegmentsSameAsPainter) {
       p.drawLines(lines.data(), int(lines.size()));
     }
     EXPECT_EQ(Differing(byCanvas, byPainter), 0) << "case " << i << ", width " << width;
+  }
+}
+
+// Long lines, where the winding counts of many edges meet in every row: a
+// random walk and a zig-zag across the whole height.
+TEST(SpanStrokerTest, SameAsPainterOnLongLines) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> step(-25, 25);
+  std::vector<QPoint> walk(1, QPoint(W / 2, H / 2));
+  for (int i = 0; i < 3000; ++i)
+    walk.push_back(QPoint(std::clamp(walk.back().x() + step(rng), -5, W + 5),
+                          std::clamp(walk.back().y() + step(rng), -5, H + 5)));
+  std::vector<QPoint> zigzag;
+  for (int i = 0; i < 600; ++i) zigzag.push_back(QPoint((i * 7) % (W + 20) - 10, i % 2 == 0 ? 4 : H - 4));
+  TSpanStroker stroker;
+  for (int width : {2, 7, 12, 25}) {
+    EXPECT_EQ(Differing(ByPainter(walk, width), ByStroker(stroker, walk, width)), 0) << "walk, width " << width;
+    EXPECT_EQ(Differing(ByPainter(zigzag, width), ByStroker(stroker, zigzag, width)), 0) << "zig-zag, width " << width;
   }
 }
 
