@@ -523,6 +523,7 @@ bool TSpanStroker::Polyline(QImage& image, const QPoint* points, int count, int 
   FStride = FRight - FLeft + 2;  // the last cell takes crossings right of the box
   // The cells are zero between lines; they only grow.
   const size_t cells = size_t(FBottom - FTop + 1) * size_t(FStride);
+  if (int64_t(cells) > MaxCells) return false;
   if (FCells.size() < cells) FCells.resize(cells, 0);
   FUsed.assign(size_t(FBottom - FTop + 1), TRowSpan{INT32_MAX, -1});
 

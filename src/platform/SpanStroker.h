@@ -29,13 +29,17 @@ class TSpanStroker {
   // Strokes points[0..count) with a pen `width` pixels wide (2 and more) in
   // the opaque colour `color` (0xAARRGGBB with AA = FF) into `image`, which
   // must be drawn on without transform, clip or blending. False when the
-  // line lies too far outside the image for the fixed-point arithmetic; the
-  // caller then draws it with QPainter.
+  // line lies too far outside the image for the fixed-point arithmetic or
+  // covers more of a huge image than MaxCells; the caller then draws it with
+  // QPainter.
   bool Polyline(QImage& image, const QPoint* points, int count, int width, QRgb color);
 
   // Coordinates of points the stroker takes, in pixels from the image's
   // edges: bound keeping every 16.16 edge position inside 32 bits.
   static constexpr int MaxReach = 8192;
+  // Winding cells one line may take (64 MiB): bound on the stroker's memory;
+  // a line whose box needs more is left to QPainter.
+  static constexpr int64_t MaxCells = int64_t(1) << 24;
 
  private:
   // The outline, as the painter's stroker makes it: each side of the line
