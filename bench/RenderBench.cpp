@@ -6,9 +6,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QProcess>
 #include <QPainter>
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -35,6 +39,34 @@ void BM_RenderTo(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RenderTo)->Name("BM_RenderTo/Map10000")->Unit(benchmark::kMillisecond);
+
+// The first render in a process, when nothing drawn before has been kept
+// (pictures of turned characters, the font's glyphs): each iteration runs
+// this program afresh with --cold-render, which renders the map twice and
+// prints both times; the iteration takes the first, and cold_over_warm is
+// the first over the second inside that one process.
+void BM_RenderToCold(benchmark::State& state) {
+  double coldSum = 0, warmSum = 0;
+  for (auto _ : state) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--cold-render")});
+    double cold = 0, warm = 0;
+    if (!p.waitForFinished(-1) || p.exitCode() != 0 ||
+        std::sscanf(p.readAllStandardOutput().constData(), "%lf %lf", &cold, &warm) != 2 || !(warm > 0)) {
+      state.SkipWithError("the cold render failed");
+      return;
+    }
+    state.SetIterationTime(cold);
+    coldSum += cold;
+    warmSum += warm;
+  }
+  if (warmSum > 0) {
+    state.counters["warm_ms"] = 1000 * warmSum / double(state.iterations());
+    state.counters["cold_over_warm"] = coldSum / warmSum;
+  }
+}
+BENCHMARK(BM_RenderToCold)->Name("BM_RenderTo/Cold/Map10000")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The pen a style draws its main stroke with: the casing for roads and
 // stations, the rails for the national railway, the waves for the river.
@@ -118,3 +150,19 @@ void BM_RenderStyle(benchmark::State& state) {
 BENCHMARK(BM_RenderStyle)->DenseRange(0, TypeCount - 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int RunColdRender() {
+  const auto data = MakeMap();
+  QImage img(Width, Height, QImage::Format_RGB32);
+  // Processor time, as the other benchmarks report it: the machine may be
+  // busy with other work while the child runs.
+  double seconds[2];
+  for (double& s : seconds) {
+    const std::clock_t start = std::clock();
+    TCanvas canvas(&img);
+    TMapRenderer(*data, Width, Height).RenderTo(canvas);
+    s = double(std::clock() - start) / CLOCKS_PER_SEC;
+  }
+  std::printf("%.9f %.9f\n", seconds[0], seconds[1]);
+  return 0;
+}

@@ -1,5 +1,6 @@
 #include "Canvas.h"
 #include "QtColor.h"
+#include "SpanStroker.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -172,12 +173,29 @@ void TCanvas::DrawWhole(const QRect& box, TDraw draw) {
   FPainter->drawImage(origin, scratch);
 }
 
+// A wide pen on an image is stroked by the span stroker, which writes the
+// pixels the painter would write without going through the painter.
+bool TCanvas::StrokeSpans(const QPoint* points, int count) {
+  if (Pen.Width <= 1 || Pen.Style == TPenStyle::Clear || !SetsPixels() ||
+      FPainter->testRenderHint(QPainter::Antialiasing) || FPainter->opacity() != 1.0)
+    return false;
+  QImage* image = static_cast<QImage*>(FPainter->device());
+  if (!TSpanStroker::Handles(*image)) return false;
+  if (!FStroker) FStroker = std::make_unique<TSpanStroker>();
+  return FStroker->Polyline(*image, points, count, Pen.Width, 0xFF000000u | ToQColor(Pen.Color).rgb());
+}
+
 void TCanvas::MoveTo(int x, int y) { FPenPos = TPoint(x, y); }
 
 void TCanvas::LineTo(int x, int y) {
+  const QPoint line[2] = {QPoint(FPenPos.X, FPenPos.Y), QPoint(x, y)};
+  if (StrokeSpans(line, 2)) {
+    ++DrawCalls;
+    FPenPos = TPoint(x, y);
+    return;
+  }
   ApplyPen();
   TOpaqueGuard opaque(FPainter, OpaqueGaps(), Brush.Color);
-  const QPoint line[2] = {QPoint(FPenPos.X, FPenPos.Y), QPoint(x, y)};
   QRect box;
   if (DrawsWhole(line, 2, box))
     DrawWhole(box, [&](QPainter& p) { p.drawLine(line[0], line[1]); });
@@ -191,6 +209,10 @@ void TCanvas::Polyline(const TPoint* points, int count) {
   if (!points || count < 2) return;
   FBuffer.resize(count);
   for (int i = 0; i < count; ++i) FBuffer[i] = QPoint(points[i].X, points[i].Y);
+  if (StrokeSpans(FBuffer.constData(), count)) {
+    ++DrawCalls;
+    return;
+  }
   ApplyPen();
   TOpaqueGuard opaque(FPainter, OpaqueGaps(), Brush.Color);
   QRect box;
@@ -221,6 +243,22 @@ void TCanvas::Segments(const TPoint* ends, int count, bool roundEnds) {
   FLines.resize(count / 2);
   for (int i = 0; i + 1 < count; i += 2)
     FLines[i / 2] = QLine(ends[i].X, ends[i].Y, ends[i + 1].X, ends[i + 1].Y);
+  if (roundEnds) {
+    // The painter fills the strokes of all lines at once by the non-zero
+    // rule; each outline winds one way, so that is the union of the strokes
+    // taken one at a time, and the span stroker may take them one at a time.
+    int drawn = 0;
+    for (const QLine& l : FLines) {
+      const QPoint ends2[2] = {l.p1(), l.p2()};
+      if (!StrokeSpans(ends2, 2)) break;
+      ++drawn;
+    }
+    if (drawn == int(FLines.size())) {
+      ++DrawCalls;
+      return;
+    }
+    FLines.erase(FLines.begin(), FLines.begin() + drawn);
+  }
   ApplyPen();
   if (!roundEnds && Pen.Width > 1) {
     FPainter->setPen(QPen(ToQColor(Pen.Color), Pen.Width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
@@ -287,9 +325,12 @@ const std::vector<QPoint>& TCanvas::FlatLinePixels(int dx, int dy, int width) {
     p.drawLine(QPoint(m, m), QPoint(m + dx, m + dy));
   }
   std::vector<QPoint> pixels;
-  for (int y = 0; y < scratch.height(); ++y)
-    for (int x = 0; x < scratch.width(); ++x)
-      if (qAlpha(scratch.pixel(x, y)) != 0) pixels.push_back(QPoint(x - m, y - m));
+  const int sw = scratch.width(), sh = scratch.height();
+  for (int y = 0; y < sh; ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+    for (int x = 0; x < sw; ++x)
+      if (qAlpha(row[x]) != 0) pixels.push_back(QPoint(x - m, y - m));
+  }
   return *known.insert(key, pixels);
 }
 
@@ -507,22 +548,27 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
     if (it == cache.Pictures.constEnd() && FTurnedMade < MaxTurnedMade) {
       ++FTurnedMade;
       TTurnedText made;
-      // Room for every glyph: the cell and the ink's box, with a margin of a
-      // cell height, turned.
+      // Room for every glyph: the cell and the ink's box with a margin, turned.
       const QRect cell(0, 0, c.Metrics.horizontalAdvance(text), c.Metrics.height());
-      const int m = c.Metrics.height() + 4;
-      const QRect room = (cell | c.Metrics.boundingRect(text).translated(0, ascent)).adjusted(-m, -m, m, m);
+      const QRect glyphs = cell | c.Metrics.boundingRect(text).translated(0, ascent);
       QTransform turnT;
       turnT.rotate(-turn / 10.0);
-      const QRect box = turnT.mapRect(room);
-      QImage scratch;
-      if (int64_t(box.width()) * box.height() <= MaxTurnedScratch)
-        scratch = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
       const int dpm = qRound(dev->logicalDpiX() / 0.0254);
-      scratch.setDotsPerMeterX(dpm);
-      scratch.setDotsPerMeterY(dpm);
-      if (!scratch.isNull() && scratch.logicalDpiX() == dev->logicalDpiX() &&
-          scratch.logicalDpiY() == dev->logicalDpiY()) {
+      // Draws the text turned on a scratch image holding its cell and ink
+      // box with `margin` pixels around them; false when no such image can
+      // be made. ink is the box of the painted pixels in the scratch.
+      QImage scratch;
+      QRect box, ink;
+      auto paint = [&](int margin) {
+        box = turnT.mapRect(glyphs.adjusted(-margin, -margin, margin, margin));
+        scratch = QImage();
+        if (int64_t(box.width()) * box.height() <= MaxTurnedScratch)
+          scratch = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+        scratch.setDotsPerMeterX(dpm);
+        scratch.setDotsPerMeterY(dpm);
+        if (scratch.isNull() || scratch.logicalDpiX() != dev->logicalDpiX() ||
+            scratch.logicalDpiY() != dev->logicalDpiY())
+          return false;
         scratch.fill(Qt::transparent);
         {
           QPainter p(&scratch);
@@ -534,7 +580,17 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
           p.drawText(QPointF(0, ascent), text);
         }
         // Kept cut to the pixels the text painted.
-        const QRect ink = InkBounds(scratch);
+        ink = InkBounds(scratch);
+        return true;
+      };
+      // A small margin first, as glyphs rarely reach past their box; ink on
+      // the scratch's edge may have been cut off there, so the text is then
+      // drawn again with a cell height to spare, as much as any glyph needs.
+      bool painted = paint(2);
+      if (painted && !ink.isEmpty() &&
+          (ink.left() == 0 || ink.top() == 0 || ink.right() == box.width() - 1 || ink.bottom() == box.height() - 1))
+        painted = paint(c.Metrics.height() + 4);
+      if (painted) {
         if (!ink.isEmpty()) {
           made.Picture = scratch.copy(ink);
           made.Offset = box.topLeft() + ink.topLeft();

@@ -16,6 +16,7 @@
 
 class QPainter;
 class QPaintDevice;
+class TSpanStroker;
 
 enum class TPenStyle { Solid, Dash, Dot, Clear };
 enum class TPenMode { Copy };
@@ -134,6 +135,9 @@ class TCanvas {
   void ApplyBrush();
   TFontCache& ApplyFont();
   bool OpaqueGaps() const;
+  // Strokes a wide pen's polyline with the span stroker when the device
+  // allows; false when the painter must draw it.
+  bool StrokeSpans(const QPoint* points, int count);
 
   QPainter* FPainter = nullptr;
   std::unique_ptr<QPainter> FOwned;
@@ -145,6 +149,7 @@ class TCanvas {
   bool FFontRefused = false;
   uint64_t FTextsWritten = 0;
   int FTurnedMade = 0;  // pictures of turned text made by this canvas
+  std::unique_ptr<TSpanStroker> FStroker;  // made on first use
   QList<QPoint> FBuffer;
   QList<QLine> FLines;
   // The pen and brush last handed to the painter.

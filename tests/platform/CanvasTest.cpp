@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <functional>
@@ -206,6 +207,44 @@ TEST(CanvasTest, TurnedTextTurnsAboutTheCellCorner) {
   const QRect ink = Ink(img);
   EXPECT_TRUE(QRect(100, 200 - w, h, w).contains(ink));
   EXPECT_GT(ink.height(), ink.width());
+}
+
+// Turned characters come from pictures made once per character, font and
+// turn; put down they must give the pixels of drawing the text turned there,
+// whatever the turn, the glyph's reach past its cell and the size.
+TEST(CanvasTest, TurnedTextPicturesGiveThePaintersPixels) {
+  const QString texts[] = {QStringLiteral("地"), QStringLiteral("j"), QStringLiteral("W"), QStringLiteral("_"),
+                           QStringLiteral("図の")};
+  int compared = 0;
+  for (int size : {9, 12, 20})
+    for (int turn = 1; turn < 3600; turn += 37)
+      for (const QString& text : texts) {
+        QImage byCanvas = WhiteImage(120, 120);
+        int ascent = 0;
+        QFont font;
+        {
+          TCanvas c(&byCanvas);
+          c.Brush.Style = TBrushStyle::Clear;
+          c.Font.Size = size;
+          c.Font.Color = Blue;
+          c.Font.Orientation = turn;
+          c.TextOut(60, 60, text);
+          font = c.Painter()->font();
+          ascent = QFontMetrics(font, &byCanvas).ascent();
+        }
+        QImage byPainter = WhiteImage(120, 120);
+        {
+          QPainter p(&byPainter);
+          p.setFont(font);
+          p.setPen(QColor(0, 0, 255));
+          p.translate(60, 60);
+          p.rotate(-turn / 10.0);
+          p.drawText(QPointF(0, ascent), text);
+        }
+        ASSERT_EQ(byCanvas, byPainter) << "size " << size << ", turn " << turn << ", text " << text.toStdString();
+        ++compared;
+      }
+  EXPECT_EQ(compared, 3 * 98 * 5);
 }
 
 TEST(CanvasTest, SolidBrushPaintsTheTextCell) {
