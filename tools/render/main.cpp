@@ -36,6 +36,7 @@
 #include "model/SymbolSheet.h"
 #include "platform/AppPaths.h"
 #include "platform/Canvas.h"
+#include "platform/FileOutput.h"
 #include "platform/QtSetup.h"
 
 namespace {
@@ -233,62 +234,6 @@ void NameFontsAsDrawn(const TMapData& data, QByteArray& svg) {
   }
 }
 
-// Writes through a temporary file in the target's folder that replaces the
-// target only when every byte was written; nothing that was there before is
-// touched on failure. Every write is checked here, with the system's reason:
-// QFileDevice takes a short write for success and keeps no reason for it.
-class TOutput : public QIODevice {
- public:
-  explicit TOutput(const QString& path) : FFile(path) {}
-  bool OpenFile() {
-    if (!FFile.open(QIODevice::WriteOnly)) {
-      FReason = FFile.errorString();
-      return false;
-    }
-    return open(QIODevice::WriteOnly);
-  }
-  // Why writing failed; empty while all is well.
-  const QString& Reason() const { return FReason; }
-  // Puts the file in place; returns the reason when that fails.
-  QString Commit() {
-    if (FReason.isEmpty()) {
-      errno = 0;
-      if (!FFile.flush()) Fail();
-    }
-    if (!FReason.isEmpty()) {
-      FFile.cancelWriting();
-      return FReason;
-    }
-    if (!FFile.commit()) return FFile.errorString();
-    return QString();
-  }
-
- protected:
-  qint64 readData(char*, qint64) override { return -1; }
-  qint64 writeData(const char* data, qint64 length) override {
-    if (!FReason.isEmpty()) return -1;
-    for (qint64 done = 0; done < length;) {
-      errno = 0;
-      const qint64 n = FFile.write(data + done, length - done);
-      if (n <= 0) {
-        Fail();
-        return -1;
-      }
-      done += n;
-    }
-    return length;
-  }
-
- private:
-  void Fail() {
-    const int error = errno;
-    FReason = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : FFile.errorString();
-  }
-
-  QSaveFile FFile;
-  QString FReason;
-};
-
 int CannotWrite(const QString& output, const QString& reason) {
   PrintErr(QStringLiteral("cannot write %1: %2").arg(output, reason));
   return 2;
@@ -317,7 +262,7 @@ int WriteImage(const TMapData& data, QSize size, bool smooth, const QString& out
       return NoMemoryFor(size, output);
     }
   }
-  TOutput out(output);
+  TFileOutput out(output);
   if (!out.OpenFile()) return CannotWrite(output, out.Reason());
   QImageWriter writer(&out, png ? "png" : "bmp");
   if (!writer.write(image))
@@ -327,7 +272,7 @@ int WriteImage(const TMapData& data, QSize size, bool smooth, const QString& out
 }
 
 int WriteVector(const TMapData& data, QSize size, const QString& input, const QString& output, bool svg) {
-  TOutput out(output);
+  TFileOutput out(output);
   if (!out.OpenFile()) return CannotWrite(output, out.Reason());
   bool painted;
   if (svg) {
