@@ -24,14 +24,18 @@ QString TFileOutput::Commit() {
   return QString();
 }
 
+// A write that fails is taken whole: the reason is kept for Commit, which
+// then refuses the file, and the writer goes on to its end. Writers that
+// treat a short write as fatal would otherwise stop with a message of their
+// own on standard error (libpng's "libpng error: Write Error").
 qint64 TFileOutput::writeData(const char* data, qint64 length) {
-  if (!FReason.isEmpty()) return -1;
+  if (!FReason.isEmpty()) return length;
   for (qint64 done = 0; done < length;) {
     errno = 0;
     const qint64 n = FFile.write(data + done, length - done);
     if (n <= 0) {
       Fail();
-      return -1;
+      return length;
     }
     done += n;
   }

@@ -13,7 +13,8 @@ class TFileOutput : public QIODevice {
  public:
   explicit TFileOutput(const QString& path) : FFile(path) {}
   bool OpenFile();
-  // Why writing failed; empty while all is well.
+  // Why writing failed; empty while all is well. A failed write still
+  // reports every byte taken (see writeData): ask here.
   const QString& Reason() const { return FReason; }
   // Puts the file in place; returns the reason when that fails.
   QString Commit();
