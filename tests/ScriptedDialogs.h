@@ -3,6 +3,8 @@
 // was asked and shown. An empty queue answers "cancel".
 
 #include <QList>
+#include <QPageLayout>
+#include <QPageSize>
 #include <deque>
 #include <optional>
 
@@ -14,13 +16,23 @@ class TScriptedDialogs : public TDialogs {
     enum Kind { Information, Error } Type;
     QString Text;
   };
-  enum class TAsked { Color, Font, OpenFile, SaveFile, Print };
+  enum class TAsked { Color, Font, OpenFile, SaveFile, Print, Export, PrintOnPaper };
+  // An answer to the print dialog on paper: the printer and its settings.
+  struct TPaperPrint {
+    QString Printer;     // empty: the printer as given
+    QString OutputFile;  // a PDF file instead of a printer, when set
+    QPageSize::PageSizeId Paper = QPageSize::A4;
+    QPageLayout::Orientation Orientation = QPageLayout::Portrait;
+    bool WindowArea = false;
+  };
 
   std::deque<std::optional<TColor>> Colors;
   std::deque<std::optional<TFontChoice>> Fonts;
   std::deque<std::optional<QString>> OpenFiles;
   std::deque<std::optional<QString>> SaveFiles;  // the name as typed; the default extension is applied
   std::deque<std::optional<int>> Prints;
+  std::deque<std::optional<TExportChoice>> Exports;
+  std::deque<std::optional<TPaperPrint>> PaperPrints;
   QStringList Printers;
 
   QList<TShown> Shown;
@@ -30,6 +42,8 @@ class TScriptedDialogs : public TDialogs {
   TFontChoice LastFontIn;
   QString LastFilter;
   QString LastSaveNameIn;
+  TExportChoice LastExportIn;
+  QString LastDocName;  // the job title the print dialog on paper was given
 
   bool ChooseColor(QWidget* owner, TColor& color) override;
   bool ChooseFont(QWidget* owner, TFontChoice& font) override;
@@ -39,6 +53,8 @@ class TScriptedDialogs : public TDialogs {
   bool Print(QWidget* owner, int& printerIndex) override;
   void Information(QWidget* owner, const QString& text) override;
   void Error(QWidget* owner, const QString& text) override;
+  bool ChooseExport(QWidget* owner, TExportChoice& choice) override;
+  bool PrintOnPaper(QWidget* owner, QPrinter& printer, bool& windowArea) override;
 };
 
 // Installs a seam for one scope.

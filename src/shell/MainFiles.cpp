@@ -30,6 +30,7 @@ void TFormMain::SaveMapClick() {
     const std::unique_ptr<TMapData> data(FMapForm->GetMapData());
     WriteMapFile(fileName, *data);
     FMapForm->MarkSaved();
+    SetMapFileName(fileName);
   } catch (const std::exception& e) {
     Dialogs().Error(this, QStringLiteral("地図の保存中にエラーが発生しました。") + "\r\n" + ErrorText(e));
   }
@@ -48,6 +49,7 @@ void TFormMain::OpenMapFile(const QString& fileName) {
     StartClick();
     FMapForm->KeepRecoveryCopy();  // the map it replaces
     FMapForm->LoadMapData(*data);
+    SetMapFileName(fileName);
   } catch (const std::exception& e) {
     Dialogs().Error(this, QStringLiteral("地図の読み込み中にエラーが発生しました。") + "\r\n" + ErrorText(e));
   }
