@@ -24,11 +24,10 @@ void BM_Export(benchmark::State& state) {
   options.Dpi = 300;
   options.Fit = true;
   const MapExport::TLayout layout = MapExport::MakeLayout(QRectF(0, 0, Width, Height), options, true);
-  const MapExport::TRender render = [&](TCanvas& canvas) { TMapRenderer(*data, Width, Height).RenderTo(canvas); };
   int64_t bytes = 0;
   for (auto _ : state) {
     QImage image;
-    MapExport::MakeImage(image, layout, options.Smooth, render, [](double) { return true; });
+    MapExport::MakeImage(image, layout, options.Smooth, *data, QSize(Width, Height), [](double) { return true; });
     QBuffer png;
     png.open(QIODevice::WriteOnly);
     QImageWriter(&png, "png").write(image);

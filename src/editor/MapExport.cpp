@@ -188,7 +188,37 @@ void Paint(QPainter& painter, const TLayout& layout, bool smooth, const TRender&
   render(canvas);
 }
 
-bool MakeImage(QImage& image, const TLayout& layout, bool smooth, const TRender& render,
+namespace {
+
+// How far an element can paint beyond its points, generously: casings,
+// station caps, bridge wings, signal boxes, river waves, a text line's letters.
+QRectF ReachOf(const TMapLine& l) {
+  if (l.Points.isEmpty()) return QRectF();
+  double left = l.Points[0].X, top = l.Points[0].Y, right = left, bottom = top;
+  for (const TPoint& p : l.Points) {
+    left = std::min<double>(left, p.X);
+    top = std::min<double>(top, p.Y);
+    right = std::max<double>(right, p.X);
+    bottom = std::max<double>(bottom, p.Y);
+  }
+  // Bridge wings reach 1.3 widths (at least 16 pixels), signal boxes and
+  // railway ticks less; round pens half a width.
+  const double w = std::isfinite(l.LineWidth) ? std::clamp<double>(l.LineWidth, 10, 1e6) : 1e6;
+  double pad = 1.5 * w + 20;
+  if (!l.Text.isEmpty()) pad += FontPoints(l.FontSize) * 96.0 / 72.0 * 2;
+  return QRectF(QPointF(left - pad, top - pad), QPointF(right + pad, bottom + pad));
+}
+
+// A document that shows some elements of another, in their order, without
+// owning them (the lists hold them with a deleter that does nothing).
+template <class T>
+void AddView(TObjectList<T>& list, T* element) {
+  list.AddShared(std::shared_ptr<T>(element, [](T*) {}));
+}
+
+}  // namespace
+
+bool MakeImage(QImage& image, const TLayout& layout, bool smooth, const TMapData& data, QSize back,
                const TProgress& progress) {
   image = QImage();
   if (layout.Size.width() < 1 || layout.Size.height() < 1 || layout.Size.width() > MaxImageSide ||
@@ -197,19 +227,44 @@ bool MakeImage(QImage& image, const TLayout& layout, bool smooth, const TRender&
   image = QImage(layout.Size, QImage::Format_RGB32);
   if (image.isNull()) return true;
   image.fill(Qt::white);
-  const int dpm = int(std::lround(layout.Dpi / 0.0254));
   if (!progress) {
     QPainter painter(&image);
-    Paint(painter, layout, smooth, render);
+    Paint(painter, layout, smooth,
+          [&](TCanvas& canvas) { TMapRenderer(data, back.width(), back.height()).RenderTo(canvas); });
   } else {
-    // Bands of about a million pixels, each drawn with the whole transform
-    // and clipped to its rows.
-    const int rows = std::max(64, int(1000000 / std::max(1, layout.Size.width())));
+    // Bands of about two million pixels, each drawn with the whole transform,
+    // clipped to its rows, from the elements that can reach it: drawing all
+    // of them in every band would stroke every line once a band.
+    std::vector<QRectF> lineReach;
+    lineReach.reserve(size_t(data.Lines.Count()));
+    for (const TMapLine* l : data.Lines) lineReach.push_back(ReachOf(*l));
+    std::vector<QRectF> textReach;
+    textReach.reserve(size_t(data.Texts.Count()));
+    QHash<QString, QFontMetricsF> metrics;
+    for (const TMapText* t : data.Texts) {
+      const QRectF r = t->Text.isEmpty() ? QRectF() : TextExtent(*t, metrics);
+      textReach.push_back(r.adjusted(-r.height() - 20, -r.height() - 20, r.height() + 20, r.height() + 20));
+    }
+    bool invertible = false;
+    const QTransform toMap = layout.MapToDevice.inverted(&invertible);
+    const int rows = std::max(64, int(2000000 / std::max(1, layout.Size.width())));
     for (int top = 0; top < layout.Size.height(); top += rows) {
+      const QRect band(0, top, layout.Size.width(), rows);
+      const QRectF reach = invertible ? toMap.mapRect(QRectF(band).adjusted(-4, -4, 4, 4)) : QRectF();
+      auto reaches = [&](const QRectF& r) { return !invertible || r.intersects(reach); };
+      TMapData view;
+      for (int i = 0; i < data.Lines.Count(); ++i)
+        if (reaches(lineReach[size_t(i)])) AddView(view.Lines, data.Lines[i]);
+      for (TMapSymbol* s : data.Symbols)
+        if (reaches(QRectF(s->Location.X - 2.0, s->Location.Y - 2.0, s->Width + 4.0, s->Height + 4.0)))
+          AddView(view.Symbols, s);
+      for (int i = 0; i < data.Texts.Count(); ++i)
+        if (reaches(textReach[size_t(i)])) AddView(view.Texts, data.Texts[i]);
       {
         QPainter painter(&image);
-        painter.setClipRect(QRect(0, top, layout.Size.width(), rows));
-        Paint(painter, layout, smooth, render);
+        painter.setClipRect(band);
+        Paint(painter, layout, smooth,
+              [&](TCanvas& canvas) { TMapRenderer(view, back.width(), back.height()).RenderTo(canvas); });
       }
       if (!progress(double(std::min(layout.Size.height(), top + rows)) / layout.Size.height())) {
         image = QImage();
@@ -217,9 +272,13 @@ bool MakeImage(QImage& image, const TLayout& layout, bool smooth, const TRender&
       }
     }
   }
-  // The resolution is set after drawing: the canvas measures text at 96 to the inch.
-  image.setDotsPerMeterX(dpm);
-  image.setDotsPerMeterY(dpm);
+  // The resolution is set after drawing: the canvas measures text at 96 to
+  // the inch. The map's own pixels keep the image's default.
+  if (layout.Dpi != 96) {
+    const int dpm = int(std::lround(layout.Dpi / 0.0254));
+    image.setDotsPerMeterX(dpm);
+    image.setDotsPerMeterY(dpm);
+  }
   return true;
 }
 

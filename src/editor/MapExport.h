@@ -82,10 +82,12 @@ using TProgress = std::function<bool(double)>;
 // the map through the layout's transform.
 void Paint(QPainter& painter, const TLayout& layout, bool smooth, const TRender& render);
 
-// An image of the layout: null when there is not memory for it; false (and
-// the image dropped) when progress cancelled. With progress, the image is
-// drawn in bands and progress is called after each.
-bool MakeImage(QImage& image, const TLayout& layout, bool smooth, const TRender& render,
+// An image of the layout with the document drawn by TMapRenderer (its
+// background over (0, 0, back)): null when there is not memory for it; false
+// (and the image dropped) when progress cancelled. With progress, the image
+// is drawn in bands, each from the elements that can reach it, and progress
+// is called after each.
+bool MakeImage(QImage& image, const TLayout& layout, bool smooth, const TMapData& data, QSize back,
                const TProgress& progress = TProgress());
 
 // Writes the image as PNG or BMP (24 bits) with the layout's resolution;

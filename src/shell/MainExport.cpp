@@ -130,7 +130,8 @@ void TFormMain::ExportMapClick() {
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     QImage picture;
-    const bool done = MapExport::MakeImage(picture, layout, options.Smooth, render, [&](double part) {
+    const bool done = MapExport::MakeImage(picture, layout, options.Smooth, data, QSize(backWidth, backHeight),
+                                           [&](double part) {
       progress.setValue(int(part * 1000));  // shows the dialog once the work has taken long enough
       return !progress.wasCanceled();       // Esc or 中止
     });

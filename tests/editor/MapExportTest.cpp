@@ -72,14 +72,26 @@ TEST(MapExport, BandsGiveTheSamePicturesAndCanBeCancelled) {
   TMapData data;
   data.Lines.Add(MakeLine(QStringLiteral("道路"), {{10, 10}, {300, 290}}, 12.0f));
   data.Lines.Add(MakeLine(QStringLiteral("川"), {{10, 200}, {300, 150}}, 20.0f));
+  // Around the first band's end (map y 160): styles that paint beyond their points.
+  data.Lines.Add(MakeLine(QStringLiteral("信号機"), {{20, 150}, {60, 150}}, 6.0f));
+  data.Lines.Add(MakeLine(QStringLiteral("橋"), {{100, 140}, {100, 175}}, 14.0f));
+  data.Lines.Add(MakeLine(QStringLiteral("駅"), {{150, 154}, {200, 154}}, 10.0f));
+  TMapLine* words = data.Lines.Add(MakeLine(QStringLiteral("文字"), {{200, 152}, {300, 152}}, 10.0f));
+  words->Text = QStringLiteral("あいう");
+  words->FontSize = 20;
+  auto* label = new TMapText;
+  label->Text = QStringLiteral("駅前");
+  label->FontSize = 24;
+  label->TextStyle = fsBold;
+  label->Location = TPoint(240, 135);
+  data.Texts.Add(label);
   TOptions o;
   o.Dpi = 600;
   const TLayout l = MakeLayout(QRectF(0, 0, 320, 300), o, true);
-  const TRender render = [&](TCanvas& c) { TMapRenderer(data, 320, 300).RenderTo(c); };
   QImage whole, banded;
-  ASSERT_TRUE(MakeImage(whole, l, true, render));
+  ASSERT_TRUE(MakeImage(whole, l, true, data, QSize(320, 300)));
   std::vector<double> parts;
-  ASSERT_TRUE(MakeImage(banded, l, true, render, [&](double p) {
+  ASSERT_TRUE(MakeImage(banded, l, true, data, QSize(320, 300), [&](double p) {
     parts.push_back(p);
     return true;
   }));
@@ -94,7 +106,7 @@ TEST(MapExport, BandsGiveTheSamePicturesAndCanBeCancelled) {
   EXPECT_LT(differ, whole.width());
   int calls = 0;
   QImage cancelled;
-  EXPECT_FALSE(MakeImage(cancelled, l, true, render, [&](double) { return ++calls < 2; }));
+  EXPECT_FALSE(MakeImage(cancelled, l, true, data, QSize(320, 300), [&](double) { return ++calls < 2; }));
   EXPECT_TRUE(cancelled.isNull());
   EXPECT_EQ(calls, 2);
 }

@@ -239,7 +239,7 @@ int WriteOutput(const TMapData& data, const MapExport::TLayout& layout, bool smo
     return 2;
   }
   QImage image;
-  MapExport::MakeImage(image, layout, smooth, render);
+  MapExport::MakeImage(image, layout, smooth, data, layout.Size);
   if (image.isNull()) return NoMemoryFor(layout.Size, output);
   const QString reason = MapExport::WriteImage(output, image, ext == "png");
   return reason.isEmpty() ? 0 : CannotWrite(output, reason);
