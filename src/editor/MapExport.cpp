@@ -232,7 +232,7 @@ bool MakeImage(QImage& image, const TLayout& layout, bool smooth, const TMapData
     Paint(painter, layout, smooth,
           [&](TCanvas& canvas) { TMapRenderer(data, back.width(), back.height()).RenderTo(canvas); });
   } else {
-    // Bands of about two million pixels, each drawn with the whole transform,
+    // Bands of about four million pixels, each drawn with the whole transform,
     // clipped to its rows, from the elements that can reach it: drawing all
     // of them in every band would stroke every line once a band.
     std::vector<QRectF> lineReach;
@@ -247,7 +247,7 @@ bool MakeImage(QImage& image, const TLayout& layout, bool smooth, const TMapData
     }
     bool invertible = false;
     const QTransform toMap = layout.MapToDevice.inverted(&invertible);
-    const int rows = std::max(64, int(2000000 / std::max(1, layout.Size.width())));
+    const int rows = std::max(64, int(4000000 / std::max(1, layout.Size.width())));
     for (int top = 0; top < layout.Size.height(); top += rows) {
       const QRect band(0, top, layout.Size.width(), rows);
       const QRectF reach = invertible ? toMap.mapRect(QRectF(band).adjusted(-4, -4, 4, 4)) : QRectF();

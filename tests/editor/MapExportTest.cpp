@@ -72,21 +72,21 @@ TEST(MapExport, BandsGiveTheSamePicturesAndCanBeCancelled) {
   TMapData data;
   data.Lines.Add(MakeLine(QStringLiteral("道路"), {{10, 10}, {300, 290}}, 12.0f));
   data.Lines.Add(MakeLine(QStringLiteral("川"), {{10, 200}, {300, 150}}, 20.0f));
-  // Around the first band's end (map y 160): styles that paint beyond their points.
-  data.Lines.Add(MakeLine(QStringLiteral("信号機"), {{20, 150}, {60, 150}}, 6.0f));
-  data.Lines.Add(MakeLine(QStringLiteral("橋"), {{100, 140}, {100, 175}}, 14.0f));
-  data.Lines.Add(MakeLine(QStringLiteral("駅"), {{150, 154}, {200, 154}}, 10.0f));
-  TMapLine* words = data.Lines.Add(MakeLine(QStringLiteral("文字"), {{200, 152}, {300, 152}}, 10.0f));
+  // Around the first band's end (map y 142): styles that paint beyond their points.
+  data.Lines.Add(MakeLine(QStringLiteral("信号機"), {{20, 132}, {60, 132}}, 6.0f));
+  data.Lines.Add(MakeLine(QStringLiteral("橋"), {{100, 122}, {100, 157}}, 14.0f));
+  data.Lines.Add(MakeLine(QStringLiteral("駅"), {{150, 136}, {200, 136}}, 10.0f));
+  TMapLine* words = data.Lines.Add(MakeLine(QStringLiteral("文字"), {{200, 134}, {300, 134}}, 10.0f));
   words->Text = QStringLiteral("あいう");
   words->FontSize = 20;
   auto* label = new TMapText;
   label->Text = QStringLiteral("駅前");
   label->FontSize = 24;
   label->TextStyle = fsBold;
-  label->Location = TPoint(240, 135);
+  label->Location = TPoint(240, 117);
   data.Texts.Add(label);
   TOptions o;
-  o.Dpi = 600;
+  o.Dpi = 900;  // 3000 x 2813 pixels: three bands
   const TLayout l = MakeLayout(QRectF(0, 0, 320, 300), o, true);
   QImage whole, banded;
   ASSERT_TRUE(MakeImage(whole, l, true, data, QSize(320, 300)));
