@@ -1,5 +1,7 @@
 #include "ScriptedDialogs.h"
 
+#include <QPrinter>
+
 namespace {
 // Takes the next prepared answer; false for "cancel" or none left.
 template <typename T>
@@ -60,4 +62,26 @@ bool TScriptedDialogs::ChooseFromList(QWidget*, const QString& title, const QLis
   LastListTitle = title;
   LastListItems = items;
   return Take(ListChoices, index);
+}
+
+bool TScriptedDialogs::ChooseExport(QWidget*, TExportChoice& choice) {
+  Asked << TAsked::Export;
+  LastExportIn = choice;
+  return Take(Exports, choice);
+}
+
+bool TScriptedDialogs::PrintOnPaper(QWidget*, QPrinter& printer, bool& windowArea) {
+  Asked << TAsked::PrintOnPaper;
+  LastDocName = printer.docName();
+  TPaperPrint answer;
+  if (!Take(PaperPrints, answer)) return false;
+  if (!answer.Printer.isEmpty()) printer.setPrinterName(answer.Printer);
+  if (!answer.OutputFile.isEmpty()) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(answer.OutputFile);
+  }
+  printer.setPageSize(QPageSize(answer.Paper));
+  printer.setPageOrientation(answer.Orientation);
+  windowArea = answer.WindowArea;
+  return true;
 }

@@ -3,6 +3,8 @@
 // was asked and shown. An empty queue answers "cancel".
 
 #include <QList>
+#include <QPageLayout>
+#include <QPageSize>
 #include <deque>
 #include <optional>
 
@@ -14,7 +16,15 @@ class TScriptedDialogs : public TDialogs {
     enum Kind { Information, Error, Notice } Type;
     QString Text;
   };
-  enum class TAsked { Color, Font, OpenFile, SaveFile, Print, List };
+  enum class TAsked { Color, Font, OpenFile, SaveFile, Print, List, Export, PrintOnPaper };
+  // An answer to the print dialog on paper: the printer and its settings.
+  struct TPaperPrint {
+    QString Printer;     // empty: the printer as given
+    QString OutputFile;  // a PDF file instead of a printer, when set
+    QPageSize::PageSizeId Paper = QPageSize::A4;
+    QPageLayout::Orientation Orientation = QPageLayout::Portrait;
+    bool WindowArea = false;
+  };
 
   std::deque<std::optional<TColor>> Colors;
   std::deque<std::optional<TFontChoice>> Fonts;
@@ -22,6 +32,8 @@ class TScriptedDialogs : public TDialogs {
   std::deque<std::optional<QString>> SaveFiles;  // the name as typed; the default extension is applied
   std::deque<std::optional<int>> Prints;
   std::deque<std::optional<int>> ListChoices;  // the index chosen in a list
+  std::deque<std::optional<TExportChoice>> Exports;
+  std::deque<std::optional<TPaperPrint>> PaperPrints;
   QStringList Printers;
 
   QList<TShown> Shown;
@@ -33,6 +45,8 @@ class TScriptedDialogs : public TDialogs {
   QString LastSaveNameIn;
   QString LastListTitle;
   QList<TListChoice> LastListItems;
+  TExportChoice LastExportIn;
+  QString LastDocName;  // the job title the print dialog on paper was given
 
   bool ChooseColor(QWidget* owner, TColor& color) override;
   bool ChooseFont(QWidget* owner, TFontChoice& font) override;
@@ -45,6 +59,8 @@ class TScriptedDialogs : public TDialogs {
   void Notice(QWidget* owner, const QString& text) override;
   bool ChooseFromList(QWidget* owner, const QString& title, const QList<TListChoice>& items,
                       int& index) override;
+  bool ChooseExport(QWidget* owner, TExportChoice& choice) override;
+  bool PrintOnPaper(QWidget* owner, QPrinter& printer, bool& windowArea) override;
 };
 
 // Installs a seam for one scope.

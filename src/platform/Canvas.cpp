@@ -8,6 +8,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTransform>
 #include <algorithm>
 
@@ -534,6 +535,10 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
   TOpaqueGuard opaque(FPainter, Brush.Style == TBrushStyle::Solid, Brush.Color);
   const int ascent = c.Metrics.ascent();
   const int turn = Font.Orientation % 3600;
+  if (TextAsOutlines()) {
+    TextOutOutlines(x, y, text, c, turn);
+    return;
+  }
   QPaintDevice* dev = FPainter->device();
   if (turn != 0 && Brush.Style == TBrushStyle::Clear && text.size() <= MaxTurnedText && dev &&
       dev->devType() == QInternal::Image && FPainter->paintEngine() &&
@@ -619,6 +624,45 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
     FPainter->drawText(QPointF(0, ascent), text);
     FPainter->setWorldTransform(saved);
   }
+  ++DrawCalls;
+}
+
+// Smooth shapes and styled text for vector devices and scaled drawing.
+
+bool TCanvas::DrawsVectors() const {
+  const QPaintEngine* engine = FPainter->paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster) return true;
+  return FPainter->worldTransform().type() > QTransform::TxTranslate;
+}
+
+void TCanvas::PolylineF(const QPointF* points, int count) {
+  if (!points || count < 2) return;
+  ApplyPen();
+  FPainter->drawPolyline(points, count);
+  ++DrawCalls;
+}
+
+bool TCanvas::TextAsOutlines() const {
+  if (Font.Style == 0) return false;
+  const QPaintEngine* engine = FPainter->paintEngine();
+  return engine && engine->type() != QPaintEngine::Raster;
+}
+
+void TCanvas::TextOutOutlines(int x, int y, const QString& text, const TFontCache& c, int turn) {
+  // The outlines come from the same font engine the screen draws with, so a
+  // family without a bold or italic face gives the emboldened or slanted
+  // glyphs the screen shows, with the underline and strike-out lines.
+  QPainterPath glyphs;
+  glyphs.setFillRule(Qt::WindingFill);  // emboldened contours overlap
+  glyphs.addText(QPointF(0, c.Metrics.ascent()), c.Font, text);
+  const QTransform saved = FPainter->worldTransform();
+  FPainter->translate(x, y);
+  if (turn != 0) FPainter->rotate(-turn / 10.0);
+  if (Brush.Style == TBrushStyle::Solid)
+    FPainter->fillRect(QRectF(0, 0, c.Metrics.horizontalAdvance(text), c.Metrics.height()),
+                       ToQColor(Brush.Color));
+  FPainter->fillPath(glyphs, ToQColor(Font.Color));
+  FPainter->setWorldTransform(saved);
   ++DrawCalls;
 }
 

@@ -15,6 +15,7 @@
 #include "Types.h"
 
 class QPainter;
+class QPointF;
 class QPaintDevice;
 class TSpanStroker;
 
@@ -114,6 +115,14 @@ class TCanvas {
 
   QPainter* Painter() const { return FPainter; }
 
+  // Whether what is drawn lands somewhere other than the device's own pixels
+  // one to one: a vector device (PDF, SVG, a printer) or a world transform
+  // that scales (a map drawn larger for print). Drawing code draws smooth
+  // shapes there in place of its recipes for pixels.
+  bool DrawsVectors() const;
+  // A polyline through real points with the pen, for smooth shapes.
+  void PolylineF(const QPointF* points, int count);
+
   // The part of the device that can show anything, in canvas coordinates.
   // Drawing code may skip work whose result lies wholly outside it.
   QRectF VisibleRect() const;
@@ -134,6 +143,12 @@ class TCanvas {
   void ApplyPen();
   void ApplyBrush();
   TFontCache& ApplyFont();
+  // Whether text of the current font is drawn as glyph outlines: styled text
+  // on a vector device, which then shows bold, italic, underline and
+  // strike-out as the screen does (emboldened and slanted when the font has
+  // no such face) whatever the viewer's fonts.
+  bool TextAsOutlines() const;
+  void TextOutOutlines(int x, int y, const QString& text, const TFontCache& font, int turn);
   bool OpaqueGaps() const;
   // Strokes a wide pen's polyline with the span stroker when the device
   // allows; false when the painter must draw it.

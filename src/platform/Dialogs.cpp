@@ -1,8 +1,12 @@
 #include "Dialogs.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QVBoxLayout>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -14,6 +18,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
 #include <memory>
 
 #include "QtColor.h"
@@ -266,5 +271,121 @@ bool TQtDialogs::ChooseFromList(QWidget* owner, const QString& title, const QLis
   dialog.resize(480, 420);
   if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0) return false;
   index = list->currentRow();
+  return true;
+}
+
+// The export dialog: format, part of the map, paper, scale, margin and
+// resolution; the file name is asked after it.
+namespace {
+
+template <class T>
+T* Named(const QDialog& dialog, const char* name) {
+  return dialog.findChild<T*>(QLatin1String(name));
+}
+
+QComboBox* AddCombo(QFormLayout* form, const QString& label, const char* name, const QStringList& items,
+                    int current) {
+  auto* combo = new QComboBox;
+  combo->setObjectName(QLatin1String(name));
+  combo->addItems(items);
+  combo->setCurrentIndex(current);
+  form->addRow(label, combo);
+  return combo;
+}
+
+const int kExportDpis[] = {96, 150, 300, 600};
+
+}  // namespace
+
+QDialog* TQtDialogs::NewExportDialog(QWidget* owner, const TExportChoice& start) {
+  auto* dialog = new QDialog(owner);
+  dialog->setWindowTitle(QStringLiteral("書き出し"));
+  auto* form = new QFormLayout(dialog);
+  AddCombo(form, QStringLiteral("形式"), "format", {QStringLiteral("PNG 画像"), QStringLiteral("SVG"), QStringLiteral("PDF")},
+           int(start.Format));
+  AddCombo(form, QStringLiteral("範囲"), "area", {QStringLiteral("地図全体"), QStringLiteral("ウィンドウの範囲")},
+           start.WindowArea ? 1 : 0);
+  AddCombo(form, QStringLiteral("用紙"), "paper",
+           {QStringLiteral("画素そのまま"), QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("B5"),
+            QStringLiteral("はがき")},
+           int(start.Paper));
+  AddCombo(form, QStringLiteral("向き"), "orientation", {QStringLiteral("縦"), QStringLiteral("横")},
+           start.Landscape ? 1 : 0);
+  AddCombo(form, QStringLiteral("大きさ"), "scale", {QStringLiteral("用紙に合わせる"), QStringLiteral("100 %")},
+           start.Fit ? 0 : 1);
+  auto* margin = new QDoubleSpinBox;
+  margin->setObjectName(QStringLiteral("margin"));
+  margin->setRange(0, 100);
+  margin->setDecimals(0);
+  margin->setSuffix(QStringLiteral(" mm"));
+  margin->setValue(start.MarginMm);
+  form->addRow(QStringLiteral("余白"), margin);
+  int dpi = 2;
+  for (int i = 0; i < 4; ++i)
+    if (kExportDpis[i] == start.Dpi) dpi = i;
+  AddCombo(form, QStringLiteral("解像度（PNG）"), "dpi",
+           {QStringLiteral("96 dpi"), QStringLiteral("150 dpi"), QStringLiteral("300 dpi"), QStringLiteral("600 dpi")},
+           dpi);
+  auto* exact = new QCheckBox(QStringLiteral("ウィンドウの画素そのまま（100 %、なめらかにしない）"));
+  exact->setObjectName(QStringLiteral("exact"));
+  exact->setChecked(start.ExactPixels);
+  form->addRow(exact);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  form->addRow(buttons);
+  // What does not apply is greyed: paper settings for the map's pixels, the
+  // resolution for vectors, everything but the format and area for exact pixels.
+  auto update = [dialog] {
+    const bool exactOn = Named<QCheckBox>(*dialog, "exact")->isChecked();
+    const bool paper = !exactOn && Named<QComboBox>(*dialog, "paper")->currentIndex() != 0;
+    Named<QComboBox>(*dialog, "paper")->setEnabled(!exactOn);
+    Named<QComboBox>(*dialog, "orientation")->setEnabled(paper);
+    Named<QComboBox>(*dialog, "scale")->setEnabled(paper);
+    Named<QDoubleSpinBox>(*dialog, "margin")->setEnabled(paper);
+    Named<QComboBox>(*dialog, "dpi")->setEnabled(!exactOn && Named<QComboBox>(*dialog, "format")->currentIndex() == 0);
+  };
+  for (const char* name : {"format", "paper"})
+    QObject::connect(Named<QComboBox>(*dialog, name), &QComboBox::currentIndexChanged, dialog, update);
+  QObject::connect(exact, &QCheckBox::toggled, dialog, update);
+  update();
+  return dialog;
+}
+
+TExportChoice TQtDialogs::ExportChoice(const QDialog& dialog) {
+  TExportChoice c;
+  c.Format = TExportFormat(Named<QComboBox>(dialog, "format")->currentIndex());
+  c.WindowArea = Named<QComboBox>(dialog, "area")->currentIndex() == 1;
+  c.Paper = TExportPaper(Named<QComboBox>(dialog, "paper")->currentIndex());
+  c.Landscape = Named<QComboBox>(dialog, "orientation")->currentIndex() == 1;
+  c.Fit = Named<QComboBox>(dialog, "scale")->currentIndex() == 0;
+  c.MarginMm = Named<QDoubleSpinBox>(dialog, "margin")->value();
+  c.Dpi = kExportDpis[std::clamp(Named<QComboBox>(dialog, "dpi")->currentIndex(), 0, 3)];
+  c.ExactPixels = Named<QCheckBox>(dialog, "exact")->isChecked();
+  return c;
+}
+
+bool TQtDialogs::ChooseExport(QWidget* owner, TExportChoice& choice) {
+  const std::unique_ptr<QDialog> dialog(NewExportDialog(owner, choice));
+  if (dialog->exec() != QDialog::Accepted) return false;
+  choice = ExportChoice(*dialog);
+  return true;
+}
+
+bool TQtDialogs::PrintOnPaper(QWidget* owner, QPrinter& printer, bool& windowArea) {
+  QPrintDialog dialog(&printer, owner);
+  // The part of the map, on a page of the dialog's own.
+  auto* page = new QWidget;
+  page->setWindowTitle(QStringLiteral("地図"));
+  auto* layout = new QVBoxLayout(page);
+  auto* whole = new QRadioButton(QStringLiteral("地図全体"));
+  auto* window = new QRadioButton(QStringLiteral("ウィンドウの範囲"));
+  (windowArea ? window : whole)->setChecked(true);
+  layout->addWidget(whole);
+  layout->addWidget(window);
+  layout->addStretch();
+  dialog.setOptionTabs({page});
+  if (dialog.exec() != QDialog::Accepted) return false;
+  windowArea = window->isChecked();
   return true;
 }

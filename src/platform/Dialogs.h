@@ -11,8 +11,10 @@
 
 #include "Types.h"
 
+class QDialog;
 class QFileDialog;
 class QFontDialog;
+class QPrinter;
 class QWidget;
 
 // One entry of a list to choose from: its text and a picture beside it.
@@ -25,6 +27,21 @@ struct TFontChoice {
   QString Name;
   int Size = 10;  // points
   TFontStyles Style = 0;
+};
+
+enum class TExportFormat { Png, Svg, Pdf };
+enum class TExportPaper { Pixels, A4, A5, B5, Postcard };
+
+// What the export dialog asks: format, part of the map, paper and scale.
+struct TExportChoice {
+  TExportFormat Format = TExportFormat::Png;
+  bool WindowArea = false;  // the map window's area; otherwise the whole map
+  TExportPaper Paper = TExportPaper::Pixels;
+  bool Landscape = false;
+  bool Fit = true;          // fit to the paper; otherwise 100 %
+  double MarginMm = 10;
+  int Dpi = 300;            // PNG: 96, 150, 300 or 600
+  bool ExactPixels = false; // the map's pixels at 100 %, not smoothed
 };
 
 class TDialogs {
@@ -54,6 +71,13 @@ class TDialogs {
   // under title; index is the chosen entry.
   virtual bool ChooseFromList(QWidget* owner, const QString& title, const QList<TListChoice>& items,
                               int& index) = 0;
+  // The export settings (before the file name is asked). A double that
+  // does not answer cancels.
+  virtual bool ChooseExport(QWidget*, TExportChoice&) { return false; }
+  // The platform's print dialog on printer (which it sets up: printer,
+  // paper, orientation), with the choice of the whole map or the window's
+  // area. A double that does not answer cancels.
+  virtual bool PrintOnPaper(QWidget*, QPrinter&, bool&) { return false; }
 };
 
 // The dialogs in use (Qt's by default).
@@ -80,6 +104,12 @@ class TQtDialogs : public TDialogs {
   void Notice(QWidget* owner, const QString& text) override;
   bool ChooseFromList(QWidget* owner, const QString& title, const QList<TListChoice>& items,
                       int& index) override;
+  bool ChooseExport(QWidget* owner, TExportChoice& choice) override;
+  bool PrintOnPaper(QWidget* owner, QPrinter& printer, bool& windowArea) override;
+
+  // The export dialog showing `start`; ExportChoice reads it back.
+  static QDialog* NewExportDialog(QWidget* owner, const TExportChoice& start);
+  static TExportChoice ExportChoice(const QDialog& dialog);
 
   // A font dialog showing `start`. A name Qt knows only as a substitute
   // ("MS UI Gothic") is shown as the installed family it stands for, and

@@ -10,6 +10,20 @@
 #include "platform/EndRequests.h"
 #include "platform/QtSetup.h"
 
+namespace {
+// The options Qt's application object takes out of the arguments itself.
+bool IsQtOption(QString a) {
+  static const QStringList names = {
+      "platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger", "qwindowgeometry",
+      "qwindowicon", "qwindowtitle", "reverse", "session", "style", "stylesheet", "widgetcount",
+      "display", "geometry", "title", "name", "visual", "ncols", "cmap", "nograb", "dograb", "sync",
+      "fn", "font", "bg", "background", "fg", "foreground", "btn", "button", "im", "inputstyle",
+      "testability", "dialogs", "fontengine", "nomousefromtouch", "darkmode", "dpiawareness"};
+  a.remove(0, a.startsWith(QLatin1String("--")) ? 2 : 1);
+  return names.contains(a.section('=', 0, 0));
+}
+}  // namespace
+
 TCommandLine ParseCommandLine(const QStringList& arguments) {
   TCommandLine result;
   bool help = false, version = false, optionsEnded = false;
@@ -23,6 +37,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
       version = true;
     } else if (!optionsEnded && a.size() > 1 && a.startsWith('-')) {
       if (result.Problem.isEmpty()) result.Problem = QStringLiteral("unknown option ") + a;
+      if (IsQtOption(a)) result.QtOption = true;
     } else {
       files << a;
     }

@@ -12,6 +12,9 @@ struct TCommandLine {
   TAction Action = Start;
   QString MapFile;  // Start: the map file to open, empty for none
   QString Problem;  // Usage: what was wrong
+  // Usage: an option Qt itself takes (-platform, -style ...) was among the
+  // unknown ones, so the answer waits until Qt has taken its own.
+  bool QtOption = false;
 };
 
 // arguments without the program's name. --help wins over --version, both

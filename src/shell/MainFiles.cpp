@@ -35,6 +35,7 @@ void TFormMain::SaveMapClick() {
     WriteMapFile(fileName, *data);
     FMapForm->MarkSaved();
     FRecovery->Saved();
+    SetMapFileName(fileName);
   } catch (const std::exception& e) {
     Dialogs().Error(this, QStringLiteral("地図の保存中にエラーが発生しました。") + "\r\n" + ErrorText(e));
   }
@@ -62,6 +63,7 @@ void TFormMain::OpenMapFile(const QString& fileName) {
       }
       throw;
     }
+    SetMapFileName(fileName);
   } catch (const std::exception& e) {
     Dialogs().Error(this, QStringLiteral("地図の読み込み中にエラーが発生しました。") + "\r\n" + ErrorText(e));
   }

@@ -163,6 +163,9 @@ void TFormMain::BuildControls() {
   connect(copy, &QAction::triggered, this, [this] { CopyMapClick(); });
   QAction* recover = FMenu->addAction(QStringLiteral("復元…"));
   connect(recover, &QAction::triggered, this, [this] { RecoverMapClick(); });
+  // Added beside the two: the map drawn again at a file's or the paper's scale.
+  connect(FMenu->addAction(QStringLiteral("書き出し…")), &QAction::triggered, this, [this] { ExportMapClick(); });
+  connect(FMenu->addAction(QStringLiteral("用紙に印刷…")), &QAction::triggered, this, [this] { PrintPaperClick(); });
 
   // Every control sits at its place in this client area, which is large
   // enough for the lowest group box (bottom at 631).

@@ -10,9 +10,11 @@
 #include <optional>
 
 #include "platform/Bitmap.h"
+#include "platform/Dialogs.h"
 #include "platform/Types.h"
 
 class QGroupBox;
+class QRectF;
 class QLineEdit;
 class QMenuBar;
 class QSpinBox;
@@ -123,6 +125,12 @@ class TFormMain : public QMainWindow {
   QString MapImageFailure(const TBitmap& image) const;
   void PrintMapClick();
   void CopyMapClick();
+  // Export to a PNG, SVG or PDF file and printing on paper, drawn at the
+  // output's scale (MainExport.cpp).
+  void ExportMapClick();
+  void PrintPaperClick();
+  // The map window's file (the last one opened or saved in it); empty for a new map.
+  QString MapFileName() const;
 
   // Access for tests and the other commands.
   TFormMap* MapForm() const { return FMapForm; }
@@ -159,6 +167,11 @@ class TFormMain : public QMainWindow {
   void AddRadioButtons(QGroupBox* parent, TRadioGroup group);
   void LoadSymbolSheet();
   int PalettePageCount() const;
+  void SetMapFileName(const QString& fileName);
+  // The map file's name (地図.json for a new map), and the part of the map
+  // an export or print shows, in map pixels.
+  QString MapFileTitle() const;
+  QRectF ExportSource(bool windowArea) const;
 
   TFormMap* FMapForm = nullptr;
   TImage* FPalette = nullptr;
@@ -185,4 +198,5 @@ class TFormMain : public QMainWindow {
   QMenuBar* FMenu = nullptr;
   QWidget* FClient = nullptr;
   TRecoveryKeeper* FRecovery = nullptr;
+  TExportChoice FExportChoice;  // the export dialog's last answer, offered again
 };

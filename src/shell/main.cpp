@@ -10,14 +10,17 @@
 #include "platform/QtSetup.h"
 
 int main(int argc, char** argv) {
-  // --help and --version answer without a display.
+  // --help, --version and mistakes answer without a display (a mistake
+  // waits for Qt when Qt may take the option itself).
   QStringList raw;
   for (int i = 1; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
   const TCommandLine early = ParseCommandLine(raw);
-  if (early.Action == TCommandLine::Help || early.Action == TCommandLine::Version) {
+  if (early.Action == TCommandLine::Help || early.Action == TCommandLine::Version ||
+      (early.Action == TCommandLine::Usage && !early.QtOption)) {
     const QByteArray text = CommandLineText(early).toUtf8();
-    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-    return 0;
+    std::FILE* out = early.Action == TCommandLine::Usage ? stderr : stdout;
+    std::fwrite(text.constData(), 1, size_t(text.size()), out);
+    return early.Action == TCommandLine::Usage ? 2 : 0;
   }
 
   QtSetup::InstallMessageFilter();

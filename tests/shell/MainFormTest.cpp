@@ -94,8 +94,8 @@ TEST_F(MainFormTest, EveryControlIsThereWithItsCaptionAndPlace) {
   EXPECT_EQ(f.TextInput()->geometry(), QRect(17, 34, 125, 27));
   EXPECT_EQ(f.LineWidthEdit()->minimum(), 1);
   EXPECT_EQ(f.LineWidthEdit()->maximum(), 100);
+  // The two output commands come first; commands added beside them follow.
   const QList<QAction*> menu = f.Menu()->actions();
-  // The two commands first, in their order; further items come after them.
   ASSERT_GE(menu.size(), 2);
   EXPECT_EQ(menu[0]->text(), QStringLiteral("印刷"));
   EXPECT_EQ(menu[1]->text(), QStringLiteral("クリップボード"));

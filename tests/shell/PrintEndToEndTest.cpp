@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QTemporaryDir>
 #include <memory>
+
+#include "model/MapFileIO.h"
 
 #include "MapFormAccess.h"
 #include "TestUtil.h"
@@ -61,5 +65,60 @@ TEST(PrintEndToEnd, MapPrintedOnTheCupsPdfPrinterLandsAsPdf) {
   // the road spans most of the page's long side.
   const int longSide = qMax(page.width(), page.height());
   EXPECT_GT(qMax(ink.width(), ink.height()), longSide / 2);
+}
+
+// 用紙に印刷… on the same printer: the map as vectors on the chosen paper
+// and orientation, fitted to the page, the job named after the map file.
+TEST(PrintEndToEnd, MapPrintedOnPaperLandsOnTheChosenPaper) {
+  const QString unreachable = PrintService::Unreachable();
+  if (!unreachable.isEmpty()) {
+    if (qEnvironmentVariableIsSet("CI")) FAIL() << "no print service in CI: " << unreachable.toStdString();
+    GTEST_SKIP() << "no print service: " << unreachable.toStdString() << "; run scripts/start-cups.sh";
+  }
+  const QString printer = PrintService::PdfPrinter();
+  ASSERT_TRUE(QPrinterInfo::availablePrinterNames().contains(printer))
+      << "the print service has no printer " << printer.toStdString() << "; run scripts/start-cups.sh";
+
+  ResetDrawingSettings();
+  TScriptedDialogs dialogs;
+  TScopedDialogs scoped(&dialogs);
+  QTemporaryDir dir;
+  // A unique job title: cups-pdf names its file after it.
+  const QString title = QStringLiteral("papertest%1").arg(QDateTime::currentMSecsSinceEpoch());
+  {
+    TMapData data;
+    data.Lines.Add(MakeLine(QStringLiteral("道路"), {{30, 100}, {770, 100}}, 16.0f));
+    data.Lines.Add(MakeLine(QStringLiteral("実線"), {{20, 20}, {20, 380}}, 8.0f));
+    WriteMapFile(dir.filePath(title + QStringLiteral(".json")), data);
+  }
+  auto main = std::make_unique<TFormMain>();
+  main->OpenMapFile(dir.filePath(title + QStringLiteral(".json")));
+  ASSERT_TRUE(main->MapForm());
+  main->MapForm()->resize(200, 100);  // smaller than the map: the whole map is printed
+
+  const QSet<QString> before = PrintService::PdfFiles(title);
+  TScriptedDialogs::TPaperPrint answer;
+  answer.Printer = printer;
+  answer.Paper = QPageSize::A5;
+  answer.Orientation = QPageLayout::Landscape;
+  dialogs.PaperPrints.push_back(answer);
+  main->PrintPaperClick();
+  ASSERT_TRUE(dialogs.Shown.isEmpty()) << dialogs.Shown.value(0).Text.toStdString();
+  EXPECT_EQ(dialogs.LastDocName, title + QStringLiteral(".json"));
+  main.reset();
+  ProcessEvents();
+
+  const QString pdf = PrintService::WaitForNewPdf(title, before);
+  ASSERT_FALSE(pdf.isEmpty()) << "no new PDF in " << PrintService::OutputDirs().join(", ").toStdString();
+  const QImage page = PrintService::RasterizeFirstPage(pdf);
+  QFile::remove(pdf);
+  ASSERT_FALSE(page.isNull()) << "pdftoppm could not read " << pdf.toStdString();
+  // An A5 sheet at 50 dpi: 291 x 413 pixels (the service may turn a
+  // landscape page onto the sheet as it is fed).
+  EXPECT_NEAR(qMin(page.width(), page.height()), 291, 3);
+  EXPECT_NEAR(qMax(page.width(), page.height()), 413, 3);
+  // The road, the map's long side, spans most of the page's long side.
+  const QRect ink = PrintService::DarkBounds(page);
+  EXPECT_GT(qMax(ink.width(), ink.height()), qMax(page.width(), page.height()) * 7 / 10);
 }
 }  // namespace

@@ -77,11 +77,16 @@ struct TRun {
 };
 
 // The built editor, headless, with XDG_RUNTIME_DIR unset as in containers.
-TRun RunEditor(const QStringList& args) {
+// platform: the Qt platform the program is given (offscreen unless said).
+TRun RunEditor(const QStringList& args, const QString& platform = QStringLiteral("offscreen")) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+  if (platform != QStringLiteral("offscreen")) {
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  }
   p.setProcessEnvironment(env);
   p.start(kEditor, args);
   if (!p.waitForFinished(60000)) {
@@ -218,6 +223,12 @@ TEST_F(Startup, TheProgramAnswersHelpVersionAndMistakes) {
   EXPECT_EQ(wrong.Exit, 2);
   EXPECT_TRUE(wrong.Out.isEmpty());
   EXPECT_EQ(wrong.Err,
+            "tovelka: unknown option --frobnicate\nusage: tovelka [--help | --version] [MAPFILE]\n");
+
+  // Without a display the same answer, not an abort.
+  const TRun headless = RunEditor({"--frobnicate"}, QStringLiteral("xcb"));
+  EXPECT_EQ(headless.Exit, 2);
+  EXPECT_EQ(headless.Err,
             "tovelka: unknown option --frobnicate\nusage: tovelka [--help | --version] [MAPFILE]\n");
 }
 

@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
 
 #include "editor/MapRenderer.h"
 #include "model/MapFileIO.h"
@@ -38,6 +40,9 @@ struct TRun {
 
 class RenderTool : public ::testing::Test {
  protected:
+  // The environment the program runs in.
+  QProcessEnvironment FEnv = QProcessEnvironment::systemEnvironment();
+
   QString Path(const QString& name) const { return FDir.filePath(name); }
 
   QString Write(const QString& name, const QByteArray& bytes) {
@@ -53,7 +58,7 @@ class RenderTool : public ::testing::Test {
   // a full disk).
   TRun Run(const QStringList& args, rlim_t addressSpace = 0, rlim_t fileSize = 0) {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = FEnv;
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     p.setProcessEnvironment(env);
     if (addressSpace > 0 || fileSize > 0) {
@@ -464,4 +469,225 @@ TEST_F(RenderTool, OutOfMemoryEndsWithItsOwnMessage) {
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("kept")) << list;
   }
+}
+
+// --- Paper, resolution and print quality ---
+
+namespace {
+
+// Dark pixels (grey below 128) in r.
+int Ink(const QImage& image, const QRect& r) {
+  int n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (qGray(image.pixel(x, y)) < 128) ++n;
+  return n;
+}
+
+// A regular, a bold, an italic and an underlined line of the same text.
+const char kStyledTexts[] =
+    "{\"Lines\":[],\"Symbols\":[],\"Texts\":["
+    "{\"Text\":\"国国国国\",\"FontSize\":40,\"TextStyle\":0,\"Location\":{\"X\":20,\"Y\":20}},"
+    "{\"Text\":\"国国国国\",\"FontSize\":40,\"TextStyle\":1,\"Location\":{\"X\":20,\"Y\":120}},"
+    "{\"Text\":\"国国国国\",\"FontSize\":40,\"TextStyle\":2,\"Location\":{\"X\":20,\"Y\":220}},"
+    "{\"Text\":\"国国国国\",\"FontSize\":40,\"TextStyle\":12,\"Location\":{\"X\":20,\"Y\":320}}]}";
+
+QString Tool(const char* name) {
+  for (const QString& dir : {QStringLiteral("/usr/bin/"), QStringLiteral("/usr/local/bin/")})
+    if (QFileInfo::exists(dir + name)) return dir + name;
+  return QString();
+}
+
+// Runs a program; whether it ended well, with its standard output in out.
+bool RunTool(const QString& program, const QStringList& args, QByteArray* out = nullptr) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return false;
+  if (out) *out = p.readAllStandardOutput();
+  return true;
+}
+
+QByteArray Output(const QString& program, const QStringList& args) {
+  QByteArray out;
+  RunTool(program, args, &out);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(RenderTool, APdfOnPaperHasThePapersPageAndTheWholeMap) {
+  if (Tool("pdfinfo").isEmpty()) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+  const QString in = Write("map.json", kSmallMap);
+  const struct {
+    const char* Page;
+    const char* Size;  // as pdfinfo gives it, in points
+  } cases[] = {
+      {"A4", "595 x 842 pts (A4)"},
+      {"a4:landscape", "842 x 595 pts (A4)"},
+      {"A5", "420 x 595 pts (A5)"},
+      {"B5", "516 x 729 pts"},  // 182 x 257 mm
+      {"postcard", "284 x 419 pts"},  // 100 x 148 mm
+  };
+  for (const auto& c : cases) {
+    const QString out = Path(QStringLiteral("map-%1.pdf").arg(QString::fromUtf8(c.Page).replace(':', '-')));
+    ASSERT_EQ(Run({"--page", c.Page, "--fit", "--margin", "10", in, out}).Exit, 0) << c.Page;
+    const QByteArray info = Output(Tool("pdfinfo"), {out});
+    EXPECT_TRUE(info.contains(c.Size)) << c.Page << ": " << info.constData();
+    EXPECT_TRUE(QRegularExpression("Pages: +1\n").match(QString::fromUtf8(info)).hasMatch()) << info.constData();
+  }
+  // Without the new options the page is still the map's own size.
+  ASSERT_EQ(Run({"--size", "300x200", in, Path("plain.pdf")}).Exit, 0);
+  EXPECT_TRUE(Output(Tool("pdfinfo"), {Path("plain.pdf")}).contains("225 x 150 pts"));
+}
+
+TEST_F(RenderTool, AnImageOnPaperHasThePapersPixelsAndResolution) {
+  const QString in = Write("map.json", kSmallMap);
+  const struct {
+    QStringList Args;
+    QSize Size;
+    int Dpi;
+  } cases[] = {
+      {{"--page", "A4", "--dpi", "300", "--fit"}, QSize(2480, 3508), 300},
+      {{"--page", "A5:landscape", "--dpi", "150"}, QSize(1240, 874), 150},
+      {{"--page", "postcard"}, QSize(378, 559), 96},
+      {{"--dpi", "192", "--size", "300x200"}, QSize(600, 400), 192},
+  };
+  for (const auto& c : cases) {
+    const QString out = Path("map.png");
+    ASSERT_EQ(Run(QStringList(c.Args) << in << out).Exit, 0) << c.Args.join(' ').toStdString();
+    const QImage image(out);
+    EXPECT_EQ(image.size(), c.Size) << c.Args.join(' ').toStdString();
+    EXPECT_NEAR(image.dotsPerMeterX() * 0.0254, c.Dpi, 0.5) << c.Args.join(' ').toStdString();
+  }
+}
+
+// Drawn again at the larger scale: the road twice as wide in pixels and its
+// edges as sharp as at 96 dpi (no enlarged picture's blur).
+TEST_F(RenderTool, ALargerResolutionDrawsTheMapAgainAtThatScale) {
+  const QString in = Write("map.json", kSmallMap);
+  ASSERT_EQ(Run({"--size", "300x200", in, Path("one.png")}).Exit, 0);
+  ASSERT_EQ(Run({"--size", "300x200", "--dpi", "192", in, Path("two.png")}).Exit, 0);
+  const QImage one(Path("one.png")), two(Path("two.png"));
+  ASSERT_EQ(two.size(), QSize(600, 400));
+  // The road's casing across x = 120 (at 96 dpi) and x = 240 (at 192 dpi).
+  auto blackRun = [](const QImage& image, int x, int from, int to) {
+    int n = 0;
+    for (int y = from; y < to; ++y)
+      if (qGray(image.pixel(x, y)) < 64) ++n;
+    return n;
+  };
+  const int thin = blackRun(one, 120, 40, 80), thick = blackRun(two, 240, 80, 160);
+  EXPECT_GT(thin, 0);
+  EXPECT_NEAR(thick, 2 * thin, 2);
+  // Plain output keeps to the editor's colours: nothing but black, white and the map's own.
+  EXPECT_EQ(Intermediate(two, QRect(200, 100, 200, 40)), 0);
+}
+
+TEST_F(RenderTool, BoldItalicAndUnderlineSurviveThePdf) {
+  if (Tool("pdftoppm").isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  const QString in = Write("styles.json", kStyledTexts);
+  ASSERT_EQ(Run({"--size", "400x420", in, Path("styles.pdf")}).Exit, 0);
+  ASSERT_EQ(Run({"--size", "400x420", in, Path("styles.png")}).Exit, 0);
+  ASSERT_TRUE(RunTool(Tool("pdftoppm"), {"-r", "96", "-png", "-singlefile", Path("styles.pdf"), Path("back")}));
+  const QImage back(Path("back.png")), screen(Path("styles.png"));
+  ASSERT_EQ(back.size(), QSize(400, 420));
+  const QRect regular(0, 15, 400, 80), bold(0, 115, 400, 80), italic(0, 215, 400, 80), lined(0, 315, 400, 90);
+  // Bold strokes are thicker: as much more ink as the screen shows, within a tenth.
+  const double screenGain = double(Ink(screen, bold)) / Ink(screen, regular);
+  const double pdfGain = double(Ink(back, bold)) / Ink(back, regular);
+  EXPECT_GT(screenGain, 1.3);
+  EXPECT_NEAR(pdfGain, screenGain, 0.15 * screenGain);
+  // Italic is slanted: its ink leans right, so its top rows start further right than its bottom rows.
+  auto firstInk = [](const QImage& image, int y) {
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 128) return x;
+    return -1;
+  };
+  int top = -1, bottom = -1;
+  for (int y = italic.top(); y <= italic.bottom() && top < 0; ++y) top = firstInk(back, y);
+  for (int y = italic.bottom(); y >= italic.top() && bottom < 0; --y) bottom = firstInk(back, y);
+  EXPECT_GT(top - bottom, 4);
+  // Underline and strike-out add their lines.
+  EXPECT_GT(Ink(back, lined), Ink(back, regular) + 4 * 4 * 30);
+}
+
+// Rivers are paths in vector output, all in one style: 400 short rivers
+// make a file of their own size, not thousands of pixel pieces each.
+TEST_F(RenderTool, RiversInAnSvgAreFewPathsInOneStyle) {
+  QByteArray map = "{\"Symbols\":[],\"Texts\":[],\"Lines\":[";
+  for (int i = 0; i < 400; ++i) {
+    if (i) map += ',';
+    const int x = 20 + (i % 20) * 40, y = 20 + (i / 20) * 40;
+    map += QStringLiteral("{\"LineType\":\"川\",\"LineWidth\":10,\"Points\":[{\"X\":%1,\"Y\":%2},{\"X\":%3,\"Y\":%4}]}")
+               .arg(x)
+               .arg(y)
+               .arg(x + 30)
+               .arg(y + 20)
+               .toUtf8();
+  }
+  map += "]}";
+  const QString in = Write("rivers.json", map);
+  ASSERT_EQ(Run({in, Path("rivers.svg")}).Exit, 0);
+  QFile f(Path("rivers.svg"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray svg = f.readAll();
+  EXPECT_LT(svg.size(), 1000000) << "a river is paths";
+  EXPECT_LT(svg.count("<g "), 20) << "styles are not repeated per piece";
+  EXPECT_EQ(svg.count("<rect"), 1) << "only the background";
+  EXPECT_EQ(svg.count("<polyline"), 3 * 400);
+}
+
+TEST_F(RenderTool, SvgIsWellFormedWhateverTheFontsAndTitleAreCalled) {
+  const QString in = Write("a&b<c>.json",
+                           "{\"Lines\":[],\"Symbols\":[],\"Texts\":[{\"Text\":\"<&>\\\"'\",\"FontName\":\"Fonts & Co \\\"<x>\\\"\","
+                           "\"Location\":{\"X\":20,\"Y\":20}},"
+                           "{\"Text\":\"太字\",\"FontName\":\"Fonts & Co\",\"TextStyle\":1,"
+                           "\"Location\":{\"X\":20,\"Y\":60}}]}");
+  for (const QStringList& options : {QStringList{}, QStringList{"--page", "A5", "--fit"}}) {
+    ASSERT_EQ(Run(QStringList(options) << in << Path("fonts.svg")).Exit, 0);
+    QFile f(Path("fonts.svg"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray svg = f.readAll();
+    QXmlStreamReader xml(svg);
+    while (!xml.atEnd()) xml.readNext();
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString() << "\n" << svg.constData();
+    EXPECT_TRUE(svg.contains("font-family=\"Fonts &amp; Co")) << svg.constData();
+    if (!options.isEmpty()) {
+      EXPECT_TRUE(svg.contains("<svg width=\"148mm\" height=\"210mm\"")) << svg.left(300).constData();
+    }
+  }
+}
+
+// A full disk while the PNG is written: the program's own message, no
+// word from libpng.
+TEST_F(RenderTool, APngWriteThatFailsSaysSoInTheProgramsOwnWords) {
+  const QString in = Write("map.json", kSmallMap);
+  const TRun r = Run({"--page", "A4", "--dpi", "150", "--fit", in, Path("big.png")}, 0, 4096);
+  EXPECT_EQ(r.Exit, 2);
+  const QStringList lines = Lines(r.Err);
+  ASSERT_EQ(lines.size(), 1) << r.Err.constData();
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("tovelka-render: cannot write "))) << r.Err.constData();
+  EXPECT_FALSE(r.Err.contains("libpng")) << r.Err.constData();
+  EXPECT_FALSE(QFileInfo::exists(Path("big.png")));
+}
+
+// The renderer needs no display, whatever platform the environment names,
+// and checks its options before Qt starts.
+TEST_F(RenderTool, NoDisplayIsNeededWhateverThePlatformVariableSays) {
+  const QString in = Write("map.json", kSmallMap);
+  FEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  FEnv.remove(QStringLiteral("DISPLAY"));
+  FEnv.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  const TRun ok = Run({"--size", "100x80", in, Path("map.png")});
+  EXPECT_EQ(ok.Exit, 0) << ok.Err.constData();
+  EXPECT_EQ(QImage(Path("map.png")).size(), QSize(100, 80));
+  const TRun wrong = Run({"--frobnicate", in, Path("map.png")});
+  EXPECT_EQ(wrong.Exit, 2);
+  EXPECT_TRUE(wrong.Err.startsWith("tovelka-render: unknown option --frobnicate")) << wrong.Err.constData();
+  const TRun paper = Run({"--fit", in, Path("map.png")});
+  EXPECT_EQ(paper.Exit, 2);
+  EXPECT_TRUE(paper.Err.startsWith("tovelka-render: --fit and --margin need --page")) << paper.Err.constData();
+  for (const QStringList& bad : {QStringList{"--page", "A3"}, QStringList{"--dpi", "0"},
+                                 QStringList{"--dpi", "x"}, QStringList{"--page", "A4", "--margin", "-1"}})
+    EXPECT_EQ(Run(QStringList(bad) << in << Path("map.png")).Exit, 2) << bad.join(' ').toStdString();
 }

@@ -1,6 +1,7 @@
 // tovelka-render: renders or rewrites a map file from the command line.
 //
-//   tovelka-render [--size WIDTHxHEIGHT] [--sheet SHEETFILE] [--smooth] INPUT OUTPUT
+//   tovelka-render [--size WIDTHxHEIGHT] [--sheet SHEETFILE] [--smooth]
+//                  [--page PAPER[:landscape]] [--dpi N] [--fit] [--margin MM] INPUT OUTPUT
 //
 // OUTPUT by extension: .png / .bmp (24-bit image), .svg / .pdf (vector), .json.
 // Every line it prints on standard error starts with "tovelka-render: ".
@@ -32,11 +33,13 @@
 #include <unistd.h>
 #endif
 
+#include "editor/MapExport.h"
 #include "editor/MapRenderer.h"
 #include "model/MapFileIO.h"
 #include "model/SymbolSheet.h"
 #include "platform/AppPaths.h"
 #include "platform/Canvas.h"
+#include "platform/FileOutput.h"
 #include "platform/QtSetup.h"
 
 namespace {
@@ -48,7 +51,9 @@ constexpr int kMargin = 20;
 constexpr int64_t kBytesPerPixel = 7;
 
 const char* const kUsage =
-    "usage: tovelka-render [--size WIDTHxHEIGHT] [--sheet SHEETFILE] [--smooth] INPUT OUTPUT";
+    "usage: tovelka-render [--size WIDTHxHEIGHT] [--sheet SHEETFILE] [--smooth]\n"
+    "                      [--page A4|A5|B5|postcard[:landscape]] [--dpi N] [--fit] [--margin MM]\n"
+    "                      INPUT OUTPUT";
 
 const char* const kHelp =
     "Renders a Tovelka map file, or writes it again.\n"
@@ -66,6 +71,17 @@ const char* const kHelp =
     "                        sheet the editor finds beside this program\n"
     "  --smooth              .png and .bmp with smooth (anti-aliased) lines and text, for\n"
     "                        documents and web pages; without it the pixels are the editor's\n"
+    "  --page PAPER          draw on a sheet of paper: A4, A5, B5 (182 x 257 mm) or postcard\n"
+    "                        (100 x 148 mm), portrait or with :landscape; every visible\n"
+    "                        element (or the --size area from (0, 0)) is placed on it. A PDF's\n"
+    "                        page is the paper, an SVG has the paper's size in millimetres, an\n"
+    "                        image has the paper's size at --dpi\n"
+    "  --dpi N               image resolution, 24 to 2400 (default 96, the map's own pixels);\n"
+    "                        the map is drawn again at that scale, not enlarged as a picture;\n"
+    "                        vectors have no resolution and take no notice of it\n"
+    "  --fit                 on paper: scale the map to fill the paper within the margin\n"
+    "                        (default: 100 %, the map's pixels at 96 to the inch)\n"
+    "  --margin MM           on paper: a blank border of MM millimetres, 0 to 100 (default 0)\n"
     "  --version             the program's version\n"
     "\n"
     "Exit status: 0 done, 1 the map cannot be read, 2 wrong arguments or output failure.\n";
@@ -189,107 +205,6 @@ QSize DefaultSize(const TMapData& d, bool image) {
   return QSize(int(w), int(h));
 }
 
-// Paints the map on device; false when the painter could not start or finish.
-bool Paint(QPaintDevice* device, const TMapData& data, QSize size, bool smooth) {
-  QPainter painter;
-  if (!painter.begin(device)) return false;
-  {
-    TCanvas canvas(&painter);
-    if (smooth) {
-      canvas.Antialias = true;
-      painter.setRenderHint(QPainter::Antialiasing, true);
-      painter.setRenderHint(QPainter::TextAntialiasing, true);
-    }
-    TMapRenderer(data, size.width(), size.height()).RenderTo(canvas);
-  }
-  return painter.end();
-}
-
-// The installed family that draws fontName: itself, or the substitute the
-// program installed for it, spelt as installed.
-QString DrawnFamily(const QString& fontName, const QStringList& installed) {
-  QStringList candidates{fontName};
-  candidates << QFont::substitutes(fontName);
-  for (const QString& c : candidates)
-    for (const QString& family : installed)
-      if (family.compare(c, Qt::CaseInsensitive) == 0) return family;
-  return QFontInfo(QFont(fontName)).family();
-}
-
-// SVG output names each font as it is drawn: the map's own name first, then
-// the installed family that stands in for it ("MS UI Gothic, IPAGothic"), so
-// that other viewers take the same font. (A PDF embeds the font it drew.)
-void NameFontsAsDrawn(const TMapData& data, QByteArray& svg) {
-  const QStringList installed = QFontDatabase::families();
-  QSet<QString> names;
-  for (const TMapLine* l : data.Lines)
-    if (!l->Text.isEmpty()) names.insert(l->FontName);
-  for (const TMapText* t : data.Texts)
-    if (!t->Text.isEmpty()) names.insert(t->FontName);
-  for (const QString& name : names) {
-    const QString actual = DrawnFamily(name, installed);
-    if (actual.isEmpty() || actual.compare(name, Qt::CaseInsensitive) == 0) continue;
-    svg.replace("font-family=\"" + name.toUtf8() + '"',
-                "font-family=\"" + (name + QStringLiteral(", ") + actual).toUtf8() + '"');
-  }
-}
-
-// Writes through a temporary file in the target's folder that replaces the
-// target only when every byte was written; nothing that was there before is
-// touched on failure. Every write is checked here, with the system's reason:
-// QFileDevice takes a short write for success and keeps no reason for it.
-class TOutput : public QIODevice {
- public:
-  explicit TOutput(const QString& path) : FFile(path) {}
-  bool OpenFile() {
-    if (!FFile.open(QIODevice::WriteOnly)) {
-      FReason = FFile.errorString();
-      return false;
-    }
-    return open(QIODevice::WriteOnly);
-  }
-  // Why writing failed; empty while all is well.
-  const QString& Reason() const { return FReason; }
-  // Puts the file in place; returns the reason when that fails.
-  QString Commit() {
-    if (FReason.isEmpty()) {
-      errno = 0;
-      if (!FFile.flush()) Fail();
-    }
-    if (!FReason.isEmpty()) {
-      FFile.cancelWriting();
-      return FReason;
-    }
-    if (!FFile.commit()) return FFile.errorString();
-    return QString();
-  }
-
- protected:
-  qint64 readData(char*, qint64) override { return -1; }
-  qint64 writeData(const char* data, qint64 length) override {
-    if (!FReason.isEmpty()) return -1;
-    for (qint64 done = 0; done < length;) {
-      errno = 0;
-      const qint64 n = FFile.write(data + done, length - done);
-      if (n <= 0) {
-        Fail();
-        return -1;
-      }
-      done += n;
-    }
-    return length;
-  }
-
- private:
-  void Fail() {
-    const int error = errno;
-    FReason = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : FFile.errorString();
-  }
-
-  QSaveFile FFile;
-  QString FReason;
-};
-
 int CannotWrite(const QString& output, const QString& reason) {
   PrintErr(QStringLiteral("cannot write %1: %2").arg(output, reason));
   return 2;
@@ -303,82 +218,47 @@ int NoMemoryFor(QSize size, const QString& output) {
   return 2;
 }
 
-int WriteImage(const TMapData& data, QSize size, bool smooth, const QString& output, bool png) {
-  QImage image(size, QImage::Format_RGB32);
-  if (image.isNull()) {
-    return NoMemoryFor(size, output);
+// Draws the map through the layout and writes it; the exit status.
+int WriteOutput(const TMapData& data, const MapExport::TLayout& layout, bool smooth, const QString& input,
+                const QString& output, const QString& ext) {
+  const MapExport::TRender render = [&](TCanvas& canvas) {
+    // The renderer's background covers the map's own area: the source of an
+    // identity layout, the device's size otherwise (white under all of it).
+    TMapRenderer(data, layout.Size.width(), layout.Size.height()).RenderTo(canvas);
+  };
+  if (ext == "svg" || ext == "pdf") {
+    const QString reason =
+        MapExport::WriteVector(output, layout, QFileInfo(input).fileName(), data, render, ext == "svg");
+    return reason.isEmpty() ? 0 : CannotWrite(output, reason);
   }
-  image.fill(Qt::white);
-  if (!Paint(&image, data, size, smooth))
-    return CannotWrite(output, QStringLiteral("the image cannot be painted"));
-  if (!png) {
-    // A BMP of 24 bits a pixel.
-    image = image.convertToFormat(QImage::Format_RGB888);
-    if (image.isNull()) {
-      return NoMemoryFor(size, output);
-    }
+  if (layout.Size.width() > MapExport::MaxImageSide || layout.Size.height() > MapExport::MaxImageSide) {
+    PrintErr(QStringLiteral("cannot make a %1x%2 image for %3: at most %4 pixels a side (a lower --dpi helps)")
+                 .arg(layout.Size.width())
+                 .arg(layout.Size.height())
+                 .arg(output)
+                 .arg(MapExport::MaxImageSide));
+    return 2;
   }
-  TOutput out(output);
-  if (!out.OpenFile()) return CannotWrite(output, out.Reason());
-  QImageWriter writer(&out, png ? "png" : "bmp");
-  if (!writer.write(image))
-    return CannotWrite(output, out.Reason().isEmpty() ? writer.errorString() : out.Reason());
-  const QString reason = out.Commit();
-  return reason.isEmpty() ? 0 : CannotWrite(output, reason);
-}
-
-int WriteVector(const TMapData& data, QSize size, const QString& input, const QString& output, bool svg) {
-  TOutput out(output);
-  if (!out.OpenFile()) return CannotWrite(output, out.Reason());
-  bool painted;
-  if (svg) {
-    // Drawn in memory first: the font names are completed before writing.
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator generator;
-    generator.setOutputDevice(&buffer);
-    generator.setResolution(96);
-    generator.setSize(size);
-    generator.setViewBox(QRect(QPoint(0, 0), size));
-    generator.setTitle(QFileInfo(input).fileName());
-    painted = Paint(&generator, data, size, false);
-    if (painted) {
-      QByteArray bytes = buffer.data();
-      buffer.close();
-      NameFontsAsDrawn(data, bytes);
-      painted = out.write(bytes) == bytes.size();
-    }
-  } else {
-    QPdfWriter pdf(&out);
-    pdf.setResolution(96);
-    pdf.setPageSize(QPageSize(QSizeF(size.width() * 72.0 / 96.0, size.height() * 72.0 / 96.0),
-                              QPageSize::Point, QString(), QPageSize::ExactMatch));
-    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    pdf.setTitle(QFileInfo(input).fileName());
-    painted = Paint(&pdf, data, size, false);
-  }
-  if (!painted)
-    return CannotWrite(
-        output, out.Reason().isEmpty() ? QStringLiteral("the drawing cannot be written") : out.Reason());
-  const QString reason = out.Commit();
+  QImage image;
+  MapExport::MakeImage(image, layout, smooth, data, layout.Size);
+  if (image.isNull()) return NoMemoryFor(layout.Size, output);
+  const QString reason = MapExport::WriteImage(output, image, ext == "png");
   return reason.isEmpty() ? 0 : CannotWrite(output, reason);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QtSetup::InstallMessageFilter();
-  gQtHandler = qInstallMessageHandler(RenderMessages);
-  qSetMessagePattern(kPrefix + QStringLiteral("%{message}"));
-  QGuiApplication app(argc, argv);
-  AppPaths::InstallFontSubstitutes();
-
-  QStringList args = app.arguments().mid(1);
+  // The options are read before Qt starts, and Qt draws without a display
+  // whatever the environment asks for: the renderer never needs one.
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
   QSize size;
   QString sheetPath;
   QStringList files;
   bool smooth = false;
+  MapExport::TOptions options;
+  bool paged = false, hasDpi = false, hasFit = false, hasMargin = false;
   for (int i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
     if (a == "--help" || a == "-h") {
@@ -395,11 +275,39 @@ int main(int argc, char** argv) {
       smooth = true;
       continue;
     }
-    if (a == "--size" || a == "--sheet") {
+    if (a == "--fit") {
+      hasFit = options.Fit = true;
+      continue;
+    }
+    if (a == "--size" || a == "--sheet" || a == "--page" || a == "--dpi" || a == "--margin") {
       if (i + 1 >= args.size()) return Usage(a + " needs a value");
       const QString v = args[++i];
       if (a == "--sheet") {
         sheetPath = v;
+        continue;
+      }
+      if (a == "--page") {
+        if (!MapExport::ParsePage(v, options.Page))
+          return Usage("--page takes A4, A5, B5 or postcard, with :landscape for landscape");
+        paged = true;
+        continue;
+      }
+      if (a == "--dpi") {
+        bool ok = false;
+        options.Dpi = v.toInt(&ok);
+        if (!ok || options.Dpi < MapExport::MinDpi || options.Dpi > MapExport::MaxDpi)
+          return Usage(QStringLiteral("--dpi takes a whole number from %1 to %2")
+                           .arg(MapExport::MinDpi)
+                           .arg(MapExport::MaxDpi));
+        hasDpi = true;
+        continue;
+      }
+      if (a == "--margin") {
+        bool ok = false;
+        options.MarginMm = v.toDouble(&ok);
+        if (!ok || !(options.MarginMm >= 0) || options.MarginMm > MapExport::MaxMarginMm)
+          return Usage(QStringLiteral("--margin takes millimetres from 0 to %1").arg(MapExport::MaxMarginMm));
+        hasMargin = true;
         continue;
       }
       const QRegularExpressionMatch m = QRegularExpression("^(\\d{1,9})x(\\d{1,9})$").match(v);
@@ -414,10 +322,18 @@ int main(int argc, char** argv) {
     files << a;
   }
   if (files.size() != 2) return Usage(QString());
+  if ((hasFit || hasMargin) && !paged) return Usage("--fit and --margin need --page");
   const QString input = files[0], output = files[1];
   const QString ext = QFileInfo(output).suffix().toLower();
   if (!QStringList{"png", "bmp", "svg", "pdf", "json"}.contains(ext))
     return Usage("OUTPUT must end in .png, .bmp, .svg, .pdf or .json");
+
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QtSetup::InstallMessageFilter();
+  gQtHandler = qInstallMessageHandler(RenderMessages);
+  qSetMessagePattern(kPrefix + QStringLiteral("%{message}"));
+  QGuiApplication app(argc, argv);
+  AppPaths::InstallFontSubstitutes();
 
   // Memory that runs out anywhere below ends the program with a message and
   // the failure status, never with an abort.
@@ -456,9 +372,18 @@ int main(int argc, char** argv) {
   SymbolSheet::RestoreSymbolImages(sheet.Bitmap, sheet.Rows, *data);
 
   const bool image = ext == "png" || ext == "bmp";
-  if (!size.isValid()) size = DefaultSize(*data, image);
-  if (image) return WriteImage(*data, size, smooth, output, ext == "png");
-  return WriteVector(*data, size, input, output, ext == "svg");
+  // The part of the map drawn: the given size from (0, 0); on paper, every
+  // visible element; otherwise what the map shows from (0, 0).
+  QRectF source;
+  if (size.isValid())
+    source = QRectF(QPointF(0, 0), QSizeF(size));
+  else if (paged)
+    source = MapExport::MapExtent(*data, kMargin);
+  else
+    source = QRectF(QPointF(0, 0), QSizeF(DefaultSize(*data, image && !hasDpi)));
+  if (!paged && !hasDpi) options = MapExport::TOptions();  // the map's own pixels, as always
+  const MapExport::TLayout layout = MapExport::MakeLayout(source, options, image);
+  return WriteOutput(*data, layout, smooth, input, output, ext);
   } catch (const std::bad_alloc&) {
     PrintErr(QStringLiteral("cannot write %1: not enough memory").arg(output));
     return 2;

@@ -227,6 +227,56 @@ class TSegmentsWalked {
   std::unordered_set<TKey, THash> FSeen;
 };
 
+// Sample step of the smooth waves (a vector device or a map drawn larger):
+// twenty samples a wavelength, and the most samples one river makes there
+// (bound: 4M points, 64 MB; a longer visible river is cut there).
+constexpr double SmoothStep = 1.5;
+constexpr int64_t MaxSmoothSamples = int64_t(1) << 22;
+
+// The same waves as real polylines through unrounded samples: one polyline a
+// wave for each stretch that may show, in one style.
+void DrawRiverSmooth(TCanvas& canvas, const TMapLine& line, double w) {
+  const QList<TPoint>& pts = line.Points;
+  const int n = int(pts.size());
+  const QRectF visible = canvas.VisibleRect().adjusted(-12, -12, 12, 12);
+  std::vector<QPointF> wave;
+  int64_t made = 0;
+  auto flush = [&] {
+    if (wave.size() >= 2) canvas.PolylineF(wave.data(), int(wave.size()));
+    wave.clear();
+  };
+  for (int sigma = -1; sigma <= 1; ++sigma) {
+    const double off = sigma * 0.45 * w;
+    double walked = 0;
+    for (int k = 0; k + 1 < n && made < MaxSmoothSamples; ++k) {
+      const TVec2 a(pts[k]);
+      const TDirection dir = TDirection::Of(pts[k], pts[k + 1]);
+      const double d = dir.Length;
+      if (d < 0.01) continue;
+      const TVec2 u = dir.Unit, nn = dir.Normal;
+      double s0, s1;
+      if (!LineInRect(a + nn * off, u, visible, s0, s1) || s1 < 0 || s0 > d) {
+        flush();
+        walked += d;
+        continue;
+      }
+      const double from = std::max(0.0, s0), to = std::min(d, s1);
+      if (from > 0) flush();  // the stretch before did not reach here
+      for (double along = from;; along += SmoothStep) {
+        const bool last = along >= to;
+        if (last) along = to;
+        const double o = off + Amplitude * std::sin(2 * M_PI * (walked + along) / Wavelength);
+        const TVec2 p = a + u * along + nn * o;
+        if (InRange(p)) wave.push_back(QPointF(p.X, p.Y));
+        if (last || ++made >= MaxSmoothSamples) break;
+      }
+      if (to < d) flush();
+      walked += d;
+    }
+    flush();
+  }
+}
+
 }  // namespace
 
 void DrawRiver(TCanvas& canvas, const TMapLine& line) {
@@ -235,6 +285,10 @@ void DrawRiver(TCanvas& canvas, const TMapLine& line) {
   const double w = WidthOf(line);
   canvas.Pen.Color = RiverColor;
   canvas.Pen.Width = 2;
+  if (canvas.DrawsVectors()) {
+    DrawRiverSmooth(canvas, line, w);
+    return;
+  }
   // Only the samples near the visible area are made; the waves elsewhere
   // cannot show. Margin: amplitude 5, a chord of at most 5, the pen.
   const QRectF visible = canvas.VisibleRect().adjusted(-12, -12, 12, 12);
