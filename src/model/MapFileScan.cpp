@@ -7,7 +7,7 @@
 #endif
 #include <cstring>
 
-#include "MapJson.h"
+#include "MapJsonText.h"
 
 namespace MapJsonScan {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "MapJson.h"
+#include "MapJsonText.h"
 
 namespace MapJsonScan {
 

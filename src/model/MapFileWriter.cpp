@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "MapFileMembers.h"
-#include "MapJson.h"
+#include "MapJsonText.h"
 
 namespace {
 
