@@ -2,17 +2,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#ifndef Q_OS_WIN
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "platform/FileRead.h"
 
 namespace {
 
@@ -28,69 +23,27 @@ QString NotFound() { return QStringLiteral("ファイルが見つかりません
 QString IsFolder() { return QStringLiteral("フォルダーは開けません。"); }
 QString NotAFile() { return QStringLiteral("通常のファイルではないため読み込めません。"); }
 
-#ifndef Q_OS_WIN
-
-// The whole file, refused beyond limit bytes. Opened without blocking and
-// checked on the open descriptor, so that a named pipe or a device is refused
-// before anything waits on it; read in pieces, so that a file that grows
-// while it is read cannot make us allocate unbounded memory.
+// The whole file, refused beyond limit bytes (FileRead.h).
 QByteArray ReadFileBytes(const QString& fileName, int64_t limit) {
-  const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    const int error = errno;
-    throw EMapError(FileError(fileName, error == ENOENT ? NotFound() : SystemMessage(error)));
+  TFileReadOptions options;
+  options.Limit = limit;
+  TFileRead read = ReadRegularFile(fileName, options);
+  switch (read.Status) {
+    case TFileReadStatus::Read:
+      break;
+    case TFileReadStatus::NotFound:
+      throw EMapError(FileError(fileName, NotFound()));
+    case TFileReadStatus::IsFolder:
+      throw EMapError(FileError(fileName, IsFolder()));
+    case TFileReadStatus::NotRegular:
+      throw EMapError(FileError(fileName, NotAFile()));
+    case TFileReadStatus::TooLarge:
+      throw EMapError(MapJsonTooLargeMessage());
+    case TFileReadStatus::Failed:
+      throw EMapError(FileError(fileName, read.Error));
   }
-  struct TClose {
-    int Fd;
-    ~TClose() { ::close(Fd); }
-  } closer{fd};
-  struct stat st;
-  if (::fstat(fd, &st) != 0) throw EMapError(FileError(fileName, SystemMessage(errno)));
-  if (S_ISDIR(st.st_mode)) throw EMapError(FileError(fileName, IsFolder()));
-  if (!S_ISREG(st.st_mode)) throw EMapError(FileError(fileName, NotAFile()));
-  if (int64_t(st.st_size) > limit) throw EMapError(MapJsonTooLargeMessage());
-  QByteArray bytes;
-  bytes.reserve(qsizetype(st.st_size));
-  char chunk[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw EMapError(FileError(fileName, SystemMessage(errno)));
-    }
-    if (n == 0) break;
-    // Bound: the file is read up to the limit and no further.
-    if (bytes.size() + n > limit) throw EMapError(MapJsonTooLargeMessage());
-    bytes.append(chunk, qsizetype(n));
-  }
-  return bytes;
+  return std::move(read.Bytes);
 }
-
-#else
-
-QByteArray ReadFileBytes(const QString& fileName, int64_t limit) {
-  const QFileInfo info(fileName);
-  if (!info.exists()) throw EMapError(FileError(fileName, NotFound()));
-  if (info.isDir()) throw EMapError(FileError(fileName, IsFolder()));
-  if (!info.isFile()) throw EMapError(FileError(fileName, NotAFile()));
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) throw EMapError(FileError(fileName, file.errorString()));
-  if (file.size() > limit) throw EMapError(MapJsonTooLargeMessage());
-  QByteArray bytes;
-  bytes.reserve(qsizetype(file.size()));
-  char chunk[64 * 1024];
-  for (;;) {
-    const qint64 n = file.read(chunk, sizeof chunk);
-    if (n < 0) throw EMapError(FileError(fileName, file.errorString()));
-    if (n == 0) break;
-    // Bound: the file is read up to the limit and no further.
-    if (bytes.size() + n > limit) throw EMapError(MapJsonTooLargeMessage());
-    bytes.append(chunk, qsizetype(n));
-  }
-  return bytes;
-}
-
-#endif
 
 // The map text of the file: the byte-order mark is not counted against the
 // limit, whether the file has one or not.
