@@ -13,6 +13,10 @@
 
 namespace MapJsonScan {
 
+// True where the scans of white space and strings take sixteen bytes a step
+// (SSE2, whatever the compiler); a test holds it on x86-64.
+extern const bool kSixteenByteScans;
+
 inline bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 inline bool IsHex(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
