@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "MapFileMembers.h"
 #include "platform/FileRead.h"
 
 namespace {
@@ -55,16 +56,16 @@ QByteArray ReadMapText(const QString& fileName, int64_t maxTextBytes) {
 }
 
 // Writes beside the target and then replaces it, so a failed save leaves the
-// file that was there as it was. QSaveFile alone is not enough: after a short
-// write (a full disk, a file size limit) Qt 6.4 commits the truncated file and
+// file that was there as it was. The text goes to the file piece by piece,
+// never whole in memory. QSaveFile alone is not enough: after a short write
+// (a full disk, a file size limit) Qt 6.4 commits the truncated file and
 // reports success, so the written size is checked before the commit.
-void WriteMapBytes(const QString& fileName, const QByteArray& text) {
+void WriteMapBytes(const QString& fileName, const TMapData& data, int64_t size) {
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly)) throw EMapError(FileError(fileName, file.errorString()));
   errno = 0;
-  const qint64 expected = 3 + qint64(text.size());
-  if (file.write(kBom, 3) != 3 || file.write(text) != text.size() || !file.flush() ||
-      file.size() != expected) {
+  const qint64 expected = 3 + size;
+  if (file.write(kBom, 3) != 3 || !WriteMapJson(data, file) || !file.flush() || file.size() != expected) {
     const int error = errno;
     const QString reason = error ? SystemMessage(error) : file.errorString();
     file.cancelWriting();
@@ -80,8 +81,8 @@ TMapData* ReadMapFile(const QString& path, int64_t maxTextBytes) {
 }
 
 void WriteMapFile(const QString& path, const TMapData& data, int64_t maxTextBytes) {
-  const QByteArray text = data.ToJsonUtf8();
+  const int64_t size = data.JsonSize();
   // Bound: what the reader would refuse is not written.
-  if (text.size() > std::min(maxTextBytes, MaxMapJsonBytes)) throw EMapError(MapTooLargeToSaveMessage());
-  WriteMapBytes(path, text);
+  if (size > std::min(maxTextBytes, MaxMapJsonBytes)) throw EMapError(MapTooLargeToSaveMessage());
+  WriteMapBytes(path, data, size);
 }

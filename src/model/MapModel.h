@@ -101,6 +101,8 @@ class TMapData {
   QString ToJson() const;
   // The same as UTF-8 bytes (no byte-order mark), for the file commands.
   QByteArray ToJsonUtf8() const;
+  // The size of ToJsonUtf8(), worked out without writing it.
+  int64_t JsonSize() const;
   // A new document from map file text; throws EMapError on failure.
   static TMapData* FromJson(const QString& json);
   // The same from UTF-8 bytes (no byte-order mark); avoids a round trip
