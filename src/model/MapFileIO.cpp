@@ -76,8 +76,11 @@ void WriteMapBytes(const QString& fileName, const TMapData& data, int64_t size) 
 
 }  // namespace
 
-TMapData* ReadMapFile(const QString& path, int64_t maxTextBytes) {
-  return TMapData::FromJsonUtf8(ReadMapText(path, std::min(maxTextBytes, MaxMapJsonBytes)));
+TMapData* ReadMapFile(const QString& path, int64_t maxTextBytes, int64_t maxElements) {
+  TMapBounds bounds;
+  bounds.TextBytes = std::min(maxTextBytes, MaxMapJsonBytes);
+  bounds.Elements = maxElements;
+  return TMapData::FromJsonUtf8(ReadMapText(path, bounds.TextBytes), bounds);
 }
 
 void WriteMapFile(const QString& path, const TMapData& data, int64_t maxTextBytes) {

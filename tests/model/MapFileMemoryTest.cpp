@@ -132,6 +132,30 @@ TEST_F(MapFileMemory, NumbersBeyondTheDoubleRangeAreReadFromTheirLiteral) {
   }));
 }
 
+// Millions of the smallest elements would take hundreds of megabytes to
+// build; past the bound on their number the reader stops, having built no
+// more than the bound.
+TEST_F(MapFileMemory, ElementsBeyondTheBoundAreRefusedBeforeTheyAreBuilt) {
+  for (const QByteArray element : {QByteArray("{}"), QByteArray("{\"Points\":[]}"), QByteArray("{\"Location\":{}}")}) {
+    const char* list = element == "{}" ? "Symbols" : element.contains("Points") ? "Lines" : "Texts";
+    QByteArray text = QByteArray("{\"") + list + "\":[" + element;
+    text.reserve(kSize + 64);
+    while (text.size() < kSize) text += "," + element;
+    text += "]}";
+    SCOPED_TRACE(list);
+    TMapBounds bounds;
+    bounds.Elements = 10000;
+    EXPECT_TRUE(HoldsWithin(kAllowed, [&] {
+      try {
+        TDoc(TMapData::FromJsonUtf8(text, bounds));
+      } catch (const EMapError& e) {
+        return e.Message() == MapTooManyElementsMessage();
+      }
+      return false;
+    }));
+  }
+}
+
 // Saving hands the text to the file in pieces: a line of 500,000 points
 // (4 MB in memory) writes 45 MB of text, and saving it takes far less than
 // that beyond the document.
