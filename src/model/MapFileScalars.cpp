@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "MapJson.h"
 #include "MapJsonText.h"
@@ -298,10 +299,11 @@ size_t JsonUtf8Length(const char* text, size_t n) {
   return Utf8SequenceLength(reinterpret_cast<const unsigned char*>(text), n, false);
 }
 
-QString JsonDecodeString(const char* text, size_t n) {
-  // At most one UTF-16 unit per byte.
-  QString out(qsizetype(n), Qt::Uninitialized);
-  char16_t* o = reinterpret_cast<char16_t*>(out.data());
+namespace {
+
+// Decodes the UTF-8 of text[0, n) into o, which has room for n units;
+// returns the end of what was written.
+char16_t* DecodeUtf8(const char* text, size_t n, char16_t* o) {
   const auto* s = reinterpret_cast<const unsigned char*>(text);
   size_t i = 0;
   while (i < n) {
@@ -331,6 +333,21 @@ QString JsonDecodeString(const char* text, size_t n) {
       *o++ = char16_t(cp);
     }
   }
-  out.truncate(o - reinterpret_cast<const char16_t*>(out.constData()));
+  return o;
+}
+
+}  // namespace
+
+QString JsonDecodeString(const char* text, size_t n) {
+  // At most one UTF-16 unit per byte. A short string is decoded on the stack
+  // and then takes an allocation of its exact size.
+  char16_t buffer[256];
+  if (n <= std::size(buffer)) {
+    const char16_t* end = DecodeUtf8(text, n, buffer);
+    return QString(reinterpret_cast<const QChar*>(buffer), end - buffer);
+  }
+  QString out(qsizetype(n), Qt::Uninitialized);
+  const char16_t* end = DecodeUtf8(text, n, reinterpret_cast<char16_t*>(out.data()));
+  out.truncate(end - reinterpret_cast<const char16_t*>(out.constData()));
   return out;
 }
