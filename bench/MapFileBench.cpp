@@ -2,7 +2,8 @@
 // FromJson against a DOM parse and against the floor, an event parse with a
 // handler that does nothing; ToJson against PrettyWriter writing a DOM of
 // the same document. Argument 0: 1,000 free curves of 100 points (100,000
-// points); argument 1: 10,000 symbols and 10,000 texts. BM_MapFromJsonPeakMemory
+// points); argument 1: 10,000 symbols and 10,000 texts; argument 2: the
+// benchmark map of 10,000 short lines (BenchMaps.h). BM_MapFromJsonPeakMemory
 // reports the reader's peak memory on texts that a tree parser blows up.
 
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <memory>
 
+#include "BenchMaps.h"
 #include "model/MapModel.h"
 
 namespace {
@@ -55,11 +57,13 @@ std::unique_ptr<TMapData> MakeSymbolsAndTexts() {
 const TMapData& Document(int which) {
   static const std::unique_ptr<TMapData> curves = MakeCurves();
   static const std::unique_ptr<TMapData> symbols = MakeSymbolsAndTexts();
-  return which == 0 ? *curves : *symbols;
+  static const std::unique_ptr<TMapData> map = BenchMaps::MakeMap();
+  return which == 0 ? *curves : which == 1 ? *symbols : *map;
 }
 
 const QByteArray& Text(int which) {
-  static const QByteArray texts[2] = {Document(0).ToJsonUtf8(), Document(1).ToJsonUtf8()};
+  static const QByteArray texts[3] = {Document(0).ToJsonUtf8(), Document(1).ToJsonUtf8(),
+                                      Document(2).ToJsonUtf8()};
   return texts[which];
 }
 
@@ -274,12 +278,12 @@ void BM_RapidJsonPrettyWriter(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_MapFromJsonUtf8)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MapFromJsonText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RapidJsonDomParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RapidJsonSaxNull)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MapFromJsonOverFloor)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapFromJsonUtf8)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapFromJsonText)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RapidJsonDomParse)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RapidJsonSaxNull)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapFromJsonOverFloor)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapFromJsonPeakMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_MapToJsonUtf8)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MapToJsonText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RapidJsonPrettyWriter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapToJsonUtf8)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapToJsonText)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RapidJsonPrettyWriter)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

@@ -214,3 +214,20 @@ bool SameMembers(const T& a, const T& b, const TMember<T> (&table)[N]) {
   }
   return true;
 }
+
+// What an element takes written out (MapFileWriter), in bytes: the least,
+// with its shortest values, and the most, but for the strings it holds
+// beyond their defaults.
+struct TWrittenSizes {
+  int64_t Empty = 0;  // the document without elements
+  int64_t LineMin = 0, LineMax = 0;  // without its points
+  int64_t PointMin = 0, PointMax = 0;
+  int64_t SymbolMin = 0, SymbolMax = 0;
+  int64_t TextMin = 0, TextMax = 0;
+};
+TWrittenSizes JsonWrittenSizes();
+
+class QIODevice;
+// Writes the document's text (ToJsonUtf8) to out piece by piece; false when
+// a write failed.
+bool WriteMapJson(const TMapData& data, QIODevice& out);

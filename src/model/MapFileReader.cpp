@@ -1,390 +1,320 @@
-// The map file reader: the document built straight from RapidJSON's parse
-// events, in one pass and without a parse tree.
-//
-// RapidJSON parses the structure the document is made of: the top-level
-// object, the three lists, their element objects, "Points" and its point
-// objects, "Location", and the literals true, false and null. Everything
-// else is taken over at the white space before it (SkipWhitespace below,
-// which RapidJSON calls there): keys, strings and numbers are read here
-// straight from the text, and every other value (an unknown member's, one of
-// the wrong kind) is checked and passed over (TJsonSkipper); RapidJSON is
-// shown "" in place of a key and null in place of a value. So RapidJSON never
-// nests deeper than five levels, never sees a number beyond its range or the
-// escape of a lone surrogate, and nothing is built for a value passed over,
-// however deep.
+// The map file reader: a recursive descent over the bytes of the text. The
+// structure the document is made of (the top-level object, the three lists,
+// their elements, "Points" and its points, "Location") is read by one
+// function each and never nests deeper than five levels; every other value is
+// checked and passed over without building anything (TJsonSkipper), however
+// deep. Keys, strings, numbers and literals are scanned by MapFileScan.h.
 
 #include "MapFileReader.h"
 
-#include <cstring>
+#include <algorithm>
 #include <type_traits>
 
-using namespace MapJsonScan;
-
 namespace MapReading {
 
-// RapidJSON finds this by argument-dependent lookup: it skips white space
-// before every token, and here the reader takes over the values it reads
-// itself.
-inline void SkipWhitespace(TTextStream& s) { s.Reader->BeforeToken(s); }
+namespace {
 
-}  // namespace MapReading
+// What elements take written out, beyond the strings they hold (MapFileWriter).
+const TWrittenSizes& Sizes() {
+  static const TWrittenSizes sizes = JsonWrittenSizes();
+  return sizes;
+}
 
-// The stream is a plain pointer set: RapidJSON may keep a copy of it in
-// registers while it reads a token.
-template <>
-struct rapidjson::StreamTraits<MapReading::TTextStream> {
-  enum { copyOptimization = 1 };
-};
-
-namespace MapReading {
+}  // namespace
 
 TMapReader::TOutcome TMapReader::Parse(const char* text, size_t size) {
-  FTextBegin = text;
-  FTextEnd = text + size;
-  TTextStream stream{text, text + size, text, this};
-  rapidjson::Reader reader;
-  const rapidjson::ParseResult result = reader.Parse<kParseFlags>(stream, *this);
-  if (FInvalid) return Invalid;
-  if (result.IsError()) return Invalid;
-  // RapidJSON takes a NUL byte for the end of the text; one after the
-  // top-level object is the only one it does not refuse.
-  return stream.Src == FTextEnd ? Read : Invalid;
+  FBegin = text;
+  FEnd = text + size;
+  FWrittenMin = FWrittenMax = Sizes().Empty;
+  const char* p = SkipBlanks(text, FEnd);
+  if (p == FEnd || *p != '{') return Invalid;
+  p = Root(p);
+  if (FOutcome != Read) return FOutcome;
+  if (!p || SkipBlanks(p, FEnd) != FEnd) return Invalid;
+  // The document must write out within the bound it was read in, so that
+  // whatever opens can be saved; the count above is an upper bound, and only
+  // near the bound is the written size worked out exactly.
+  if (FWrittenMax > FBounds.TextBytes && int64_t(FData->JsonSize()) > FBounds.TextBytes) return TooLargeToSave;
+  return Read;
 }
 
-void TMapReader::PassOver(TTextStream& s) {
-  const char* end = FSkipper.Skip(s.Src, s.End);
-  if (end)
-    ShowNull(s, end);
-  else
-    Fail(s);
+const char* TMapReader::Root(const char* p) {
+  uint32_t seen = 0;
+  static constexpr TMember<TMapData> kRoot[] = {
+      MapMembers::Make<TMapData>("Lines", TMemberKind::Points),
+      MapMembers::Make<TMapData>("Symbols", TMemberKind::Points),
+      MapMembers::Make<TMapData>("Texts", TMemberKind::Points),
+  };
+  p = Members(p, kRoot, 0, seen, [this](int slot, const char* v) {
+    if (*v == '[') return List(slot, v);
+    SetFault(slot, TFault::NotArray, TPath{MapMembers::kLists[slot]});
+    return PassOver(v);
+  });
+  for (int i = 0; p && i < 3; ++i)
+    if (!(seen & (1u << i))) SetFault(i, TFault::Missing, TPath{MapMembers::kLists[i]});
+  return p;
 }
 
-void TMapReader::AtToken(TTextStream& s) {
-  if (FArmed == aElement) {
-    // An element that is not an object.
-    TFrame& array = Top();
-    const int64_t index = array.Count++;
-    if (array.Kind == fPoints) {
-      TPath path = ElementPath();
-      path.Member = "Points";
-      path.MemberIndex = index;
-      SetFault(TFault::NotObject, path);
+const char* TMapReader::List(int section, const char* p) {
+  p = SkipBlanks(p + 1, FEnd);
+  if (p == FEnd) return nullptr;
+  if (*p == ']') return p + 1;
+  // Room for as many elements as the rest of the text holds written out as
+  // the writer writes them, so that the lists of a saved map grow once.
+  const int64_t least = section == kLines ? Sizes().LineMin : section == kSymbols ? Sizes().SymbolMin : Sizes().TextMin;
+  const int room = int(std::min(FBounds.Elements, (FEnd - p) / least));
+  if (section == kLines) FData->Lines.Reserve(room);
+  if (section == kSymbols) FData->Symbols.Reserve(room);
+  if (section == kTexts) FData->Texts.Reserve(room);
+  for (int64_t index = 0;; ++index) {
+    if (*p != '{') {
+      SetFault(section, TFault::NotObject, TPath{MapMembers::kLists[section], index});
+      p = PassOver(p);
+    } else if (section == kLines) {
+      p = Line(p, index);
+    } else if (section == kSymbols) {
+      p = Symbol(p);
     } else {
-      SetFault(TFault::NotObject, TPath{MapMembers::kLists[Section()], index});
-    }
-    PassOver(s);
-    return;
-  }
-  FArmed = aKey;  // after this value
-  if (!AtMemberValue(s, *s.Src)) PassOver(s);
-}
-
-// Returns false when the value is to be passed over.
-bool TMapReader::AtMemberValue(TTextStream& s, char c) {
-  // A member not read: a literal goes to RapidJSON, which is quicker to read
-  // it than to pass it over; anything else is passed over.
-  if (FSlot == kNoSlot) return c == 't' || c == 'f' || c == 'n';
-  const TFrameKind frame = Top().Kind;
-  if (frame == fRoot || (frame == fLine && FSlot == kPointsSlot)) {
-    if (c == '[') return true;
-    if (frame == fRoot) {
-      SetFault(FSlot, TFault::NotArray, TPath{MapMembers::kLists[FSlot]});
-    } else {
-      TPath path = ElementPath();
-      path.Member = "Points";
-      SetFault(TFault::NotArray, path);
-    }
-    return false;
-  }
-  if (frame == fText && FSlot == kLocationSlot) {
-    if (c == '{') return true;
-    TPath path = ElementPath();
-    path.Member = "Location";
-    SetFault(TFault::NotObject, path);
-    return false;
-  }
-  // A scalar member.
-  const char* end = ReadScalar(s.Src, s.End);
-  if (end)
-    ShowNull(s, end);
-  else
-    Fail(s);
-  return true;
-}
-
-const char* TMapReader::ReadScalar(const char* p, const char* end) {
-  const char* e;
-  switch (*p) {
-    case '"': {
-      bool escaped = false;
-      e = ScanString(p, end, &escaped);
-      if (e && !escaped) {
-        Scalar(p + 1, size_t(e - p - 2));
-      } else if (e) {
-        Unescape(p + 1, size_t(e - p - 2), FUnescaped);
-        Scalar(FUnescaped.data(), FUnescaped.size());
-      }
-      return e;
-    }
-    case 't':
-      e = ScanLiteral(p, end, "true", 4);
-      break;
-    case 'f':
-      e = ScanLiteral(p, end, "false", 5);
-      break;
-    case 'n':
-      e = ScanLiteral(p, end, "null", 4);
-      break;
-    case '{':
-    case '[':
-      Scalar("", 0);
-      return FSkipper.Skip(p, end);
-    default:
-      e = ScanNumber(p, end);
-      break;
-  }
-  if (e) Scalar(p, size_t(e - p));
-  return e;
-}
-
-const char* TMapReader::ReadObject(const char* p, const char* end) {
-  StartObject();
-  p = SkipBlanks(p + 1, end);
-  if (p != end && *p == '}') {
-    EndObject(0);
-    return p + 1;
-  }
-  for (;;) {
-    if (p == end || *p != '"') return nullptr;
-    bool escaped = false;
-    const char* e = ScanString(p, end, &escaped);
-    if (!e) return nullptr;
-    if (escaped) {
-      Unescape(p + 1, size_t(e - p - 2), FUnescaped);
-      LookUp(FUnescaped.data(), FUnescaped.size());
-    } else {
-      LookUp(p + 1, size_t(e - p - 2));
-    }
-    p = SkipBlanks(e, end);
-    if (p == end || *p != ':') return nullptr;
-    p = SkipBlanks(p + 1, end);
-    if (p == end) return nullptr;
-    if (FSlot == kNoSlot) {
-      p = *p == '{' || *p == '[' ? FSkipper.Skip(p, end) : ScanScalar(p, end);
-    } else if (Top().Kind == fText && FSlot == kLocationSlot) {
-      if (*p == '{') {
-        p = ReadObject(p, end);
-      } else {
-        TPath path = ElementPath();
-        path.Member = "Location";
-        SetFault(TFault::NotObject, path);
-        p = FSkipper.Skip(p, end);
-      }
-    } else {
-      p = ReadScalar(p, end);
+      p = Text(p, index);
     }
     if (!p) return nullptr;
-    p = SkipBlanks(p, end);
-    if (p == end) return nullptr;
-    if (*p == '}') {
-      EndObject(0);
-      return p + 1;
-    }
+    p = SkipBlanks(p, FEnd);
+    if (p == FEnd) return nullptr;
+    if (*p == ']') return p + 1;
     if (*p != ',') return nullptr;
-    p = SkipBlanks(p + 1, end);
+    p = SkipBlanks(p + 1, FEnd);
+    if (p == FEnd) return nullptr;
   }
 }
 
-void TMapReader::ReadKey(TTextStream& s) {
-  bool escaped = false;
-  const char* end = ScanString(s.Src, s.End, &escaped);
-  if (!end) {
-    Fail(s);
-    return;
+const char* TMapReader::Line(const char* p, int64_t index) {
+  if (!Count(Sizes().LineMin, Sizes().LineMax, true)) return nullptr;
+  // New elements come from make_shared, one allocation for the element and
+  // its count; the element is whole before it goes into the list.
+  std::shared_ptr<TMapLine> line = std::make_shared<TMapLine>();
+  uint32_t seen = 0;
+  p = Members(p, MapMembers::kLine, 0, seen, [&](int slot, const char* v) -> const char* {
+    if (slot != kPointsSlot) return Scalar(v, *line, MapMembers::kLine[slot], slot);
+    if (*v == '[') return Points(v, *line, index);
+    SetFault(kLines, TFault::NotArray, TPath{"Lines", index, "Points"});
+    return PassOver(v);
+  });
+  if (!p) return nullptr;
+  if (!(seen & (1u << kPointsSlot))) SetFault(kLines, TFault::Missing, TPath{"Lines", index, "Points"});
+  FData->Lines.AddShared(std::move(line));
+  return p;
+}
+
+const char* TMapReader::Points(const char* p, TMapLine& line, int64_t index) {
+  p = SkipBlanks(p + 1, FEnd);
+  if (p == FEnd) return nullptr;
+  if (*p == ']') return p + 1;
+  // The points gather in a buffer kept from line to line and go to the line
+  // in one allocation of their exact size.
+  FPoints.clear();
+  for (int64_t i = 0;; ++i) {
+    if (*p == '{') {
+      if (!Count(Sizes().PointMin, Sizes().PointMax, false)) return nullptr;
+      FPoints.emplace_back();
+      p = Point(p, FPoints.back());
+    } else {
+      SetFault(kLines, TFault::NotObject, TPath{"Lines", index, "Points", i});
+      p = PassOver(p);
+    }
+    if (!p) return nullptr;
+    p = SkipBlanks(p, FEnd);
+    if (p == FEnd) return nullptr;
+    if (*p == ']') break;
+    if (*p != ',') return nullptr;
+    p = SkipBlanks(p + 1, FEnd);
+    if (p == FEnd) return nullptr;
   }
-  const char* k = s.Src + 1;
-  size_t n = size_t(end - s.Src - 2);
+  line.Points = QList<TPoint>(FPoints.begin(), FPoints.end());
+  return p + 1;
+}
+
+const char* TMapReader::Point(const char* p, TPoint& point) {
+  static constexpr uint32_t kWriteOnly = MapMembers::WriteOnly(MapMembers::kPoint);
+  uint32_t seen = 0;
+  return Members(p, MapMembers::kPoint, kWriteOnly, seen, [&](int slot, const char* v) {
+    return Scalar(v, point, MapMembers::kPoint[slot], slot);
+  });
+}
+
+const char* TMapReader::Symbol(const char* p) {
+  if (!Count(Sizes().SymbolMin, Sizes().SymbolMax, true)) return nullptr;
+  static constexpr uint32_t kWriteOnly = MapMembers::WriteOnly(MapMembers::kSymbol);
+  std::shared_ptr<TMapSymbol> symbol = std::make_shared<TMapSymbol>();
+  uint32_t seen = 0;
+  p = Members(p, MapMembers::kSymbol, kWriteOnly, seen, [&](int slot, const char* v) {
+    return Scalar(v, *symbol, MapMembers::kSymbol[slot], slot);
+  });
+  if (p) FData->Symbols.AddShared(std::move(symbol));
+  return p;
+}
+
+const char* TMapReader::Text(const char* p, int64_t index) {
+  if (!Count(Sizes().TextMin, Sizes().TextMax, true)) return nullptr;
+  std::shared_ptr<TMapText> text = std::make_shared<TMapText>();
+  uint32_t seen = 0;
+  p = Members(p, MapMembers::kText, 0, seen, [&](int slot, const char* v) -> const char* {
+    if (slot != kLocationSlot) return Scalar(v, *text, MapMembers::kText[slot], slot);
+    if (*v == '{') return Point(v, text->Location);
+    SetFault(kTexts, TFault::NotObject, TPath{"Texts", index, "Location"});
+    return PassOver(v);
+  });
+  if (!p) return nullptr;
+  if (!(seen & (1u << kLocationSlot))) SetFault(kTexts, TFault::Missing, TPath{"Texts", index, "Location"});
+  FData->Texts.AddShared(std::move(text));
+  return p;
+}
+
+template <typename T, size_t N, typename F>
+const char* TMapReader::Members(const char* p, const TMember<T> (&table)[N], uint32_t skip, uint32_t& seen,
+                                F&& value) {
+  p = SkipBlanks(p + 1, FEnd);
+  if (p == FEnd) return nullptr;
+  if (*p == '}') return p + 1;
+  // The member the writer writes next: keys in the writer's order are
+  // matched at once.
+  int expect = 0;
+  for (;;) {
+    if (*p != '"') return nullptr;
+    int slot;
+    if (!(p = Key(p, table, expect, slot))) return nullptr;
+    p = SkipBlanks(p, FEnd);
+    if (p == FEnd || *p != ':') return nullptr;
+    p = SkipBlanks(p + 1, FEnd);
+    if (p == FEnd) return nullptr;
+    if (slot == kNoSlot) {
+      p = PassOver(p);
+    } else {
+      expect = slot + 1;
+      const uint32_t bit = 1u << slot;
+      if ((seen | skip) & bit) {
+        p = PassOver(p);  // a later member of the same name, or one written only
+      } else {
+        seen |= bit;
+        p = value(slot, p);
+      }
+    }
+    if (!p) return nullptr;
+    p = SkipBlanks(p, FEnd);
+    if (p == FEnd) return nullptr;
+    if (*p == '}') return p + 1;
+    if (*p != ',') return nullptr;
+    p = SkipBlanks(p + 1, FEnd);
+    if (p == FEnd) return nullptr;
+  }
+}
+
+template <typename T, size_t N>
+const char* TMapReader::Key(const char* p, const TMember<T> (&table)[N], int expect, int& slot) {
+  if (size_t(expect) < N) {
+    const TMember<T>& m = table[expect];
+    if (FEnd - p > m.Length + 1 && p[m.Length + 1] == '"') {
+      size_t i = 0;
+      while (i < m.Length && p[1 + i] == m.Key[i]) ++i;
+      if (i == m.Length) {
+        slot = expect;
+        return p + m.Length + 2;
+      }
+    }
+  }
+  bool escaped = false;
+  const char* e = ScanString(p, FEnd, &escaped);
+  if (!e) return nullptr;
+  const char* k = p + 1;
+  size_t n = size_t(e - p - 2);
   if (escaped) {
     Unescape(k, n, FUnescaped);
     k = FUnescaped.data();
     n = FUnescaped.size();
   }
-  LookUp(k, n);
-  Show(s, "\"\"", 2, end);
-}
-
-void TMapReader::LookUp(const char* k, size_t n) {
-  FArmed = aMember;
-  FSlot = kNoSlot;
-  if (n == 0) return;
-  uint32_t writeOnly = 0;
-  switch (Top().Kind) {
-    case fRoot:
-      for (int i = 0; i < 3; ++i)
-        if (std::strlen(MapMembers::kLists[i]) == n && std::memcmp(MapMembers::kLists[i], k, n) == 0)
-          FSlot = i;
+  slot = kNoSlot;
+  for (size_t i = 0; i < N && n > 0; ++i) {
+    if (table[i].Length == n && std::memcmp(table[i].Key, k, n) == 0) {
+      slot = int(i);
       break;
-    case fLine:
-      FSlot = Find(MapMembers::kLine, k, n);
-      break;
-    case fPoint:
-    case fLocation:
-      FSlot = Find(MapMembers::kPoint, k, n);
-      writeOnly = kPointWriteOnly;
-      break;
-    case fSymbol:
-      FSlot = Find(MapMembers::kSymbol, k, n);
-      writeOnly = kSymbolWriteOnly;
-      break;
-    case fText:
-      FSlot = Find(MapMembers::kText, k, n);
-      break;
-    default:
-      break;
+    }
   }
-  if (FSlot == kNoSlot) return;
-  const uint32_t bit = 1u << FSlot;
-  uint32_t& seen = Top().Seen;
-  if ((seen | writeOnly) & bit)
-    FSlot = kNoSlot;  // a later member of the same name, or one written only
-  else
-    seen |= bit;
-}
-
-bool TMapReader::StartObject() {
-  FArmed = aKey;
-  if (FDepth == 0) {
-    Push(fRoot);
-    return true;
-  }
-  TFrame& top = Top();
-  switch (top.Kind) {
-    case fLines:
-      ++top.Count;
-      // New elements come from make_shared, one allocation for the element
-      // and its count; the document is their only owner all the same.
-      FLine = FData->Lines.AddShared(std::make_shared<TMapLine>());
-      Push(fLine);
-      return true;
-    case fPoints:
-      ++top.Count;
-      FPoint = TPoint();
-      FXY = &FPoint;
-      Push(fPoint);
-      return true;
-    case fSymbols:
-      ++top.Count;
-      FSymbol = FData->Symbols.AddShared(std::make_shared<TMapSymbol>());
-      Push(fSymbol);
-      return true;
-    case fTexts:
-      ++top.Count;
-      FText = FData->Texts.AddShared(std::make_shared<TMapText>());
-      Push(fText);
-      return true;
-    case fText:  // its "Location"
-      FXY = &FText->Location;
-      Push(fLocation);
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool TMapReader::StartArray() {
-  if (FDepth == 0) {
-    FInvalid = true;  // the text is an array
-    return false;
-  }
-  // "Lines", "Symbols", "Texts" or "Points", let through by AtMemberValue.
-  if (Top().Kind == fRoot)
-    Push(FSlot == kLines ? fLines : FSlot == kSymbols ? fSymbols : fTexts);
-  else
-    Push(fPoints);
-  FArmed = aElement;
-  return true;
-}
-
-bool TMapReader::EndObject(rapidjson::SizeType) {
-  const TFrame frame = FFrames[--FDepth];
-  switch (frame.Kind) {
-    case fRoot:
-      for (int i = 0; i < 3; ++i) {
-        if (frame.Seen & (1u << i)) continue;
-        SetFault(i, TFault::Missing, TPath{MapMembers::kLists[i]});
-      }
-      break;
-    case fLine:
-      if (!(frame.Seen & (1u << kPointsSlot))) {
-        TPath path = ElementPath();
-        path.Member = "Points";
-        SetFault(TFault::Missing, path);
-      }
-      break;
-    case fPoint:
-      FLine->Points.append(FPoint);
-      break;
-    case fText:
-      if (!(frame.Seen & (1u << kLocationSlot))) {
-        TPath path = ElementPath();
-        path.Member = "Location";
-        SetFault(TFault::Missing, path);
-      }
-      break;
-    default:
-      break;
-  }
-  // Back in an array: its next element or its end comes.
-  if (FDepth == 0)
-    FArmed = aNone;
-  else if (Top().Kind == fLines || Top().Kind == fPoints || Top().Kind == fSymbols || Top().Kind == fTexts)
-    FArmed = aElement;
-  else
-    FArmed = aKey;
-  return true;
-}
-
-bool TMapReader::EndArray(rapidjson::SizeType) {
-  --FDepth;
-  FArmed = aKey;  // arrays read are members' values
-  return true;
-}
-
-bool TMapReader::Scalar(const char* s, size_t n) {
-  if (FDepth == 0) {
-    FInvalid = true;  // the text is a bare scalar
-    return false;
-  }
-  if (FSlot == kNoSlot) return true;
-  switch (Top().Kind) {
-    case fLine:
-      Apply(*FLine, MapMembers::kLine[FSlot], s, n);
-      break;
-    case fPoint:
-    case fLocation:
-      Apply(*FXY, MapMembers::kPoint[FSlot], s, n);
-      break;
-    case fSymbol:
-      Apply(*FSymbol, MapMembers::kSymbol[FSlot], s, n);
-      break;
-    case fText:
-      Apply(*FText, MapMembers::kText[FSlot], s, n);
-      break;
-    default:
-      break;
-  }
-  return true;
+  return e;
 }
 
 template <typename T>
-void TMapReader::Apply(T& target, const TMember<T>& m, const char* s, size_t n) {
+const char* TMapReader::Scalar(const char* p, T& target, const TMember<T>& m, int slot) {
+  const char* e;
+  switch (*p) {
+    case '"': {
+      bool escaped = false;
+      e = ScanString(p, FEnd, &escaped);
+      if (e && !escaped) {
+        Apply(target, m, slot, p + 1, size_t(e - p - 2));
+      } else if (e) {
+        Unescape(p + 1, size_t(e - p - 2), FUnescaped);
+        Apply(target, m, slot, FUnescaped.data(), FUnescaped.size());
+      }
+      if (e && m.Kind == TMemberKind::String) FWrittenMax += e - p;
+      return e;
+    }
+    case 't':
+      e = ScanLiteral(p, FEnd, "true", 4);
+      break;
+    case 'f':
+      e = ScanLiteral(p, FEnd, "false", 5);
+      break;
+    case 'n':
+      e = ScanLiteral(p, FEnd, "null", 4);
+      break;
+    case '{':
+    case '[':
+      Apply(target, m, slot, "", 0);
+      return FSkipper.Skip(p, FEnd);
+    default:
+      e = ScanNumber(p, FEnd);
+      break;
+  }
+  if (e) {
+    Apply(target, m, slot, p, size_t(e - p));
+    if (m.Kind == TMemberKind::String) FWrittenMax += e - p;
+  }
+  return e;
+}
+
+namespace {
+
+void ApplyInt(int32_t& target, const char* s, size_t n) {
+  // The common literal, a minus sign or none and up to nine digits, here;
+  // everything else by the full rules.
+  const bool negative = n > 0 && s[0] == '-';
+  if (n - negative >= 1 && n - negative <= 9) {
+    int32_t v = 0;
+    size_t i = negative;
+    for (; i < n; ++i) {
+      const unsigned digit = unsigned(static_cast<unsigned char>(s[i])) - '0';
+      if (digit > 9) break;
+      v = v * 10 + int32_t(digit);
+    }
+    if (i == n) {
+      target = negative ? -v : v;
+      return;
+    }
+  }
+  int32_t v;
+  if (JsonTextToInt(s, n, v)) target = v;
+}
+
+}  // namespace
+
+template <typename T>
+void TMapReader::Apply(T& target, const TMember<T>& m, int slot, const char* s, size_t n) {
   int32_t v;
   switch (m.Kind) {
     case TMemberKind::String: {
       // Short strings are the ones maps repeat.
       const size_t offset = std::is_same_v<T, TMapText> ? std::size(MapMembers::kLine) : 0;
       if (n <= 64)
-        target.*m.String = FRepeated[offset + size_t(FSlot)].Decode(s, n, s >= FTextBegin && s < FTextEnd);
+        target.*m.String = FRepeated[offset + size_t(slot)].Decode(s, n, s >= FBegin && s < FEnd);
       else
         target.*m.String = JsonDecodeString(s, n);
       break;
@@ -423,14 +353,23 @@ using namespace MapReading;
 
 TMapData* TMapData::FromJson(const QString& json) { return FromJsonUtf8(json.toUtf8()); }
 
-TMapData* TMapData::FromJsonUtf8(const QByteArray& utf8) {
+TMapData* TMapData::FromJsonUtf8(const QByteArray& utf8, const TMapBounds& bounds) {
   const char* text = utf8.constData();
   const size_t size = size_t(utf8.size());
-  if (int64_t(size) > MaxMapJsonBytes) throw EMapError(MapJsonTooLargeMessage());
+  if (int64_t(size) > std::min(bounds.TextBytes, MaxMapJsonBytes)) throw EMapError(MapJsonTooLargeMessage());
   // A byte-order mark is not white space in JSON text.
   if (size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) throw EMapError(InvalidMapJsonMessage());
-  TMapReader reader;
-  if (reader.Parse(text, size) == TMapReader::Invalid) throw EMapError(InvalidMapJsonMessage());
+  TMapReader reader(bounds);
+  switch (reader.Parse(text, size)) {
+    case TMapReader::Invalid:
+      throw EMapError(InvalidMapJsonMessage());
+    case TMapReader::TooManyElements:
+      throw EMapError(MapTooManyElementsMessage());
+    case TMapReader::TooLargeToSave:
+      throw EMapError(MapTooLargeToOpenMessage());
+    case TMapReader::Read:
+      break;
+  }
   if (reader.Fault().Kind != TFault::None) throw EMapError(reader.Fault().Message());
   return reader.Take();
 }

@@ -8,8 +8,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "MapJson.h"
+#include "MapJsonText.h"
 
 int JsonFormatFloat(float value, char* out) {
   // Widened to 64 bits, at most 15 significant digits, fixed notation from
@@ -294,33 +296,14 @@ bool JsonGetBool(const rapidjson::Value& obj, const char* name, bool def) {
 }
 
 size_t JsonUtf8Length(const char* text, size_t n) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text);
-  const unsigned c = s[0];
-  size_t len;
-  unsigned lo = 0x80, hi = 0xBF;  // range of the second byte
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (n < len || s[1] < lo || s[1] > hi) return 0;
-  for (size_t k = 2; k < len; ++k)
-    if ((s[k] & 0xC0) != 0x80) return 0;
-  return len;
+  return Utf8SequenceLength(reinterpret_cast<const unsigned char*>(text), n, false);
 }
 
-QString JsonDecodeString(const char* text, size_t n) {
-  // At most one UTF-16 unit per byte.
-  QString out(qsizetype(n), Qt::Uninitialized);
-  char16_t* o = reinterpret_cast<char16_t*>(out.data());
+namespace {
+
+// Decodes the UTF-8 of text[0, n) into o, which has room for n units;
+// returns the end of what was written.
+char16_t* DecodeUtf8(const char* text, size_t n, char16_t* o) {
   const auto* s = reinterpret_cast<const unsigned char*>(text);
   size_t i = 0;
   while (i < n) {
@@ -330,23 +313,10 @@ QString JsonDecodeString(const char* text, size_t n) {
       ++i;
       continue;
     }
-    // The length of the sequence c leads and the range of its second byte;
-    // anything else than a well-formed sequence is one U+FFFD per byte.
-    size_t len = 0;
-    unsigned lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) lo = 0xA0;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    }
-    bool ok = len != 0 && n - i >= len && s[i + 1] >= lo && s[i + 1] <= hi;
-    for (size_t k = 2; ok && k < len; ++k) ok = (s[i + k] & 0xC0) == 0x80;
-    if (!ok) {
+    // Anything else than a well-formed sequence is one U+FFFD per byte; an
+    // encoded surrogate reads as one U+FFFD below.
+    const size_t len = Utf8SequenceLength(s + i, n - i, true);
+    if (len == 0) {
       *o++ = 0xFFFD;
       ++i;
       continue;
@@ -363,6 +333,21 @@ QString JsonDecodeString(const char* text, size_t n) {
       *o++ = char16_t(cp);
     }
   }
-  out.truncate(o - reinterpret_cast<const char16_t*>(out.constData()));
+  return o;
+}
+
+}  // namespace
+
+QString JsonDecodeString(const char* text, size_t n) {
+  // At most one UTF-16 unit per byte. A short string is decoded on the stack
+  // and then takes an allocation of its exact size.
+  char16_t buffer[256];
+  if (n <= std::size(buffer)) {
+    const char16_t* end = DecodeUtf8(text, n, buffer);
+    return QString(reinterpret_cast<const QChar*>(buffer), end - buffer);
+  }
+  QString out(qsizetype(n), Qt::Uninitialized);
+  const char16_t* end = DecodeUtf8(text, n, reinterpret_cast<char16_t*>(out.data()));
+  out.truncate(end - reinterpret_cast<const char16_t*>(out.constData()));
   return out;
 }

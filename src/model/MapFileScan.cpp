@@ -2,18 +2,49 @@
 
 #include "MapFileScan.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 #include <cstring>
 
-#include "MapJson.h"
+#include "MapJsonText.h"
+
+// The sixteen-byte steps below need SSE2, which every x86-64 processor has:
+// GCC and Clang say so with __SSE2__, MSVC with _M_X64 (or _M_IX86_FP on
+// 32-bit x86). Elsewhere the scans go a byte at a time.
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define TOVELKA_SCAN_SSE2 1
+#include <emmintrin.h>
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#endif
+#elif defined(__x86_64__) || defined(_M_X64) || defined(_M_AMD64)
+#error "the map file scans need SSE2 on x86-64"
+#endif
 
 namespace MapJsonScan {
 
+#ifdef TOVELKA_SCAN_SSE2
+const bool kSixteenByteScans = true;
+
+namespace {
+
+// The place of the lowest bit set in mask (not 0).
+inline unsigned LowestBit(unsigned mask) {
+#if defined(_MSC_VER) && !defined(__clang__)
+  unsigned long place;
+  _BitScanForward(&place, mask);
+  return unsigned(place);
+#else
+  return unsigned(__builtin_ctz(mask));
+#endif
+}
+
+}  // namespace
+#else
+const bool kSixteenByteScans = false;
+#endif
+
 // The first byte at or after p that is no JSON white space.
 const char* SkipBlankRun(const char* p, const char* end) {
-#ifdef __SSE2__
+#ifdef TOVELKA_SCAN_SSE2
   // Sixteen bytes in one step: the first that is no blank is the lowest bit
   // clear in the mask of blanks.
   const __m128i blank = _mm_set1_epi8(' '), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'),
@@ -23,7 +54,7 @@ const char* SkipBlankRun(const char* p, const char* end) {
     const __m128i any = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, cr)),
                                      _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, tab)));
     const unsigned mask = unsigned(_mm_movemask_epi8(any));
-    if (mask != 0xFFFF) return p + __builtin_ctz(~mask);
+    if (mask != 0xFFFF) return p + LowestBit(~mask);
     p += 16;
   }
 #endif
@@ -34,7 +65,7 @@ const char* SkipBlankRun(const char* p, const char* end) {
 const char* ScanString(const char* p, const char* end, bool* escaped) {
   ++p;
   while (p != end) {
-#ifdef __SSE2__
+#ifdef TOVELKA_SCAN_SSE2
     // Sixteen bytes in one step up to the first that needs a look: a
     // quotation mark, a backslash, a control character or one beyond ASCII
     // (the last two are the bytes below 0x20 taken as signed).
@@ -48,7 +79,7 @@ const char* ScanString(const char* p, const char* end, bool* escaped) {
         p += 16;
         continue;
       }
-      p += __builtin_ctz(mask);
+      p += LowestBit(mask);
     }
 #endif
     const unsigned char c = static_cast<unsigned char>(*p);
@@ -163,21 +194,8 @@ void Unescape(const char* s, size_t n, std::string& out) {
       }
     }
     if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
-    if (cp < 0x80) {
-      out += char(cp);
-    } else if (cp < 0x800) {
-      out += char(0xC0 | (cp >> 6));
-      out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += char(0xE0 | (cp >> 12));
-      out += char(0x80 | ((cp >> 6) & 0x3F));
-      out += char(0x80 | (cp & 0x3F));
-    } else {
-      out += char(0xF0 | (cp >> 18));
-      out += char(0x80 | ((cp >> 12) & 0x3F));
-      out += char(0x80 | ((cp >> 6) & 0x3F));
-      out += char(0x80 | (cp & 0x3F));
-    }
+    char bytes[4];
+    out.append(bytes, size_t(Utf8Encode(cp, bytes) - bytes));
   }
 }
 

@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "MapJson.h"
+#include "MapJsonText.h"
 
 namespace MapJsonScan {
+
+// True where the scans of white space and strings take sixteen bytes a step
+// (SSE2, whatever the compiler); a test holds it on x86-64.
+extern const bool kSixteenByteScans;
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }

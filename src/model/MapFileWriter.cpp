@@ -1,14 +1,16 @@
 // The map file writer: the file's fixed layout (CR LF, two blanks per
 // level) written straight into one buffer, member by member from the tables
-// of MapFileMembers.h.
+// of MapFileMembers.h, or handed on to a file piece by piece; and the size
+// of what it writes, worked out without writing.
 
+#include <QIODevice>
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <utility>
 
 #include "MapFileMembers.h"
-#include "MapJson.h"
+#include "MapJsonText.h"
 
 namespace {
 
@@ -16,10 +18,20 @@ namespace {
 // room for itself first, so the hot paths are plain stores.
 class TJsonWriter {
  public:
-  explicit TJsonWriter(qsizetype reserve) {
-    FOut.resize(std::max<qsizetype>(reserve, 256));
+  // With a sink, what is written goes to it in pieces of about kPiece bytes
+  // (between elements) instead of growing the buffer.
+  explicit TJsonWriter(qsizetype reserve, QIODevice* sink = nullptr) : FSink(sink) {
+    FOut.resize(std::max<qsizetype>(sink ? kPiece + kPiece / 4 : reserve, 256));
     FPos = FOut.data();
     FEnd = FPos + FOut.size();
+  }
+
+  // Hands what is in the buffer to the sink; false once a write failed.
+  bool Flush() {
+    const qsizetype used = FPos - FOut.constData();
+    if (FSink && used > 0 && FSink->write(FOut.constData(), used) != used) FFailed = true;
+    FPos = FOut.data();
+    return !FFailed;
   }
 
   QByteArray Take() {
@@ -56,7 +68,10 @@ class TJsonWriter {
     Key(key, N - 1);
   }
   // Starts an array element's line.
-  void Element() { BeginLine(0); }
+  void Element() {
+    if (FSink && FPos - FOut.constData() >= kPiece) Flush();
+    BeginLine(0);
+  }
 
   void Int(int32_t v) {
     Room(12);
@@ -101,6 +116,9 @@ class TJsonWriter {
     FPos += 2 * FLevel;
   }
 
+  static constexpr qsizetype kPiece = qsizetype(1) << 20;
+  QIODevice* FSink = nullptr;
+  bool FFailed = false;
   QByteArray FOut;
   char* FPos = nullptr;
   char* FEnd = nullptr;
@@ -167,26 +185,76 @@ void TJsonWriter::String(const QString& s) {
       else
         c = 0xFFFD;
     }
-    if (c < 0x800) {
-      *o++ = char(0xC0 | (c >> 6));
-      *o++ = char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      *o++ = char(0xE0 | (c >> 12));
-      *o++ = char(0x80 | ((c >> 6) & 0x3F));
-      *o++ = char(0x80 | (c & 0x3F));
-    } else {
-      *o++ = char(0xF0 | (c >> 18));
-      *o++ = char(0x80 | ((c >> 12) & 0x3F));
-      *o++ = char(0x80 | ((c >> 6) & 0x3F));
-      *o++ = char(0x80 | (c & 0x3F));
-    }
+    o = Utf8Encode(c, o);
   }
   *o++ = '"';
   FPos = o;
 }
 
-template <typename T, size_t N>
-void WriteObject(TJsonWriter& w, const T& e, const TMember<T> (&table)[N]) {
+// Counts what TJsonWriter would write, byte for byte, without writing it.
+class TJsonSizer {
+ public:
+  void Open(char) {
+    ++FSize;
+    ++FLevel;
+    FFirst = true;
+  }
+  void Close(char) {
+    --FLevel;
+    FSize += 3 + 2 * FLevel;
+    FFirst = false;
+  }
+  void Key(const char*, size_t length) {
+    BeginLine();
+    FSize += int64_t(length) + 4;
+  }
+  void Element() { BeginLine(); }
+  void Int(int32_t v) {
+    char buffer[12];
+    FSize += std::to_chars(buffer, buffer + sizeof buffer, v).ptr - buffer;
+  }
+  void Float(float v) {
+    char buffer[32];
+    FSize += JsonFormatFloat(v, buffer);
+  }
+  void Bool(bool v) { FSize += v ? 4 : 5; }
+  void String(const QString& s) {
+    FSize += 2;
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+    const char16_t* end = p + s.size();
+    while (p < end) {
+      const uint32_t c = *p++;
+      if (c < 0x80) {
+        if (c >= 0x20 && c != '"' && c != '\\')
+          FSize += 1;
+        else
+          FSize += c == '"' || c == '\\' || c == '\b' || c == '\t' || c == '\n' || c == '\f' || c == '\r' ? 2 : 6;
+      } else if (c < 0x800) {
+        FSize += 2;
+      } else if (c >= 0xD800 && c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF) {
+        FSize += 4;
+        ++p;
+      } else {
+        FSize += 3;  // a lone surrogate too, written as U+FFFD
+      }
+    }
+  }
+  int64_t Size() const { return FSize; }
+
+ private:
+  void BeginLine() {
+    if (!FFirst) ++FSize;
+    FFirst = false;
+    FSize += 2 + 2 * FLevel;
+  }
+
+  int64_t FSize = 0;
+  int FLevel = 0;
+  bool FFirst = true;
+};
+
+template <typename W, typename T, size_t N>
+void WriteObject(W& w, const T& e, const TMember<T> (&table)[N]) {
   w.Open('{');
   for (const TMember<T>& m : table) {
     w.Key(m.Key, m.Length);
@@ -237,8 +305,8 @@ void WriteObject(TJsonWriter& w, const T& e, const TMember<T> (&table)[N]) {
   w.Close('}');
 }
 
-template <typename T, size_t N>
-void WriteList(TJsonWriter& w, const char* key, const TObjectList<T>& list, const TMember<T> (&table)[N]) {
+template <typename W, typename T, size_t N>
+void WriteList(W& w, const char* key, const TObjectList<T>& list, const TMember<T> (&table)[N]) {
   w.Key(key, std::strlen(key));
   w.Open('[');
   for (const T* e : list) {
@@ -248,6 +316,15 @@ void WriteList(TJsonWriter& w, const char* key, const TObjectList<T>& list, cons
   w.Close(']');
 }
 
+template <typename W>
+void WriteDocument(W& w, const TMapData& d) {
+  w.Open('{');
+  WriteList(w, MapMembers::kLists[0], d.Lines, MapMembers::kLine);
+  WriteList(w, MapMembers::kLists[1], d.Symbols, MapMembers::kSymbol);
+  WriteList(w, MapMembers::kLists[2], d.Texts, MapMembers::kText);
+  w.Close('}');
+}
+
 }  // namespace
 
 QByteArray TMapData::ToJsonUtf8() const {
@@ -255,12 +332,100 @@ QByteArray TMapData::ToJsonUtf8() const {
   for (const TMapLine* l : Lines) estimate += 420 + qsizetype(l->Points.size()) * 90;
   estimate += qsizetype(Symbols.Count()) * 190 + qsizetype(Texts.Count()) * 330;
   TJsonWriter w(estimate);
-  w.Open('{');
-  WriteList(w, MapMembers::kLists[0], Lines, MapMembers::kLine);
-  WriteList(w, MapMembers::kLists[1], Symbols, MapMembers::kSymbol);
-  WriteList(w, MapMembers::kLists[2], Texts, MapMembers::kText);
-  w.Close('}');
+  WriteDocument(w, *this);
   return w.Take();
 }
 
 QString TMapData::ToJson() const { return QString::fromUtf8(ToJsonUtf8()); }
+
+int64_t TMapData::JsonSize() const {
+  TJsonSizer s;
+  WriteDocument(s, *this);
+  return s.Size();
+}
+
+bool WriteMapJson(const TMapData& data, QIODevice& out) {
+  TJsonWriter w(0, &out);
+  WriteDocument(w, data);
+  return w.Flush();
+}
+
+TWrittenSizes JsonWrittenSizes() {
+  // Each element written at its place in the file, alone and after another
+  // (with the comma): the least it takes with the shortest values (strings
+  // empty, numbers of one digit), and at most that plus the longest forms of
+  // its numbers and booleans and the defaults of its strings (a string read
+  // adds the length of its value in the text, which its written form never
+  // exceeds, quotes included).
+  auto extra = [](const auto& table) {
+    int64_t n = 0;
+    for (const auto& m : table) {
+      switch (m.Kind) {
+        case TMemberKind::String:
+          n += 12;  // the longest default, "MS UI Gothic"
+          break;
+        case TMemberKind::Float:
+          n += 22;
+          break;
+        case TMemberKind::Bool:
+          n += 1;
+          break;
+        case TMemberKind::Point:
+          n += 22;
+          break;
+        case TMemberKind::Points:
+        case TMemberKind::False:
+        case TMemberKind::Empty:
+          break;
+        default:
+          n += 11;
+      }
+    }
+    return n;
+  };
+  // The elements with the shortest values.
+  auto line = [](int points) {
+    auto l = std::make_unique<TMapLine>();
+    l->LineType = l->DrawMode = l->FontName = QString();
+    l->FontSize = l->LineWidth = 0;
+    l->IsVertical = l->IsFilled = true;
+    l->TextColor = l->FillColor = l->LineColor = clWhite;
+    for (int i = 0; i < points; ++i) l->Points.append(TPoint());
+    return l;
+  };
+  auto symbol = [] {
+    auto s = std::make_unique<TMapSymbol>();
+    s->Width = s->Height = 0;
+    s->IsTransparent = true;
+    return s;
+  };
+  auto text = [] {
+    auto t = std::make_unique<TMapText>();
+    t->FontName = QString();
+    t->FontSize = 0;
+    t->IsVertical = true;
+    t->TextColor = clWhite;
+    return t;
+  };
+  // The size of a document of n lines of `points` points, n symbols or n texts.
+  auto size = [&](int kind, int n, int points) {
+    TMapData d;
+    for (int i = 0; i < n; ++i) {
+      if (kind == 0) d.Lines.Add(line(points));
+      if (kind == 1) d.Symbols.Add(symbol());
+      if (kind == 2) d.Texts.Add(text());
+    }
+    return d.JsonSize();
+  };
+  TWrittenSizes z;
+  z.Empty = size(0, 0, 0);
+  z.LineMin = size(0, 1, 0) - z.Empty;
+  z.LineMax = size(0, 2, 0) - size(0, 1, 0) + extra(MapMembers::kLine);
+  z.PointMin = size(0, 1, 1) - size(0, 1, 0);
+  z.PointMax = size(0, 1, 2) - size(0, 1, 1) + 22;
+  z.SymbolMin = size(1, 1, 0) - z.Empty;
+  z.SymbolMax = size(1, 2, 0) - size(1, 1, 0) + extra(MapMembers::kSymbol);
+  z.TextMin = size(2, 1, 0) - z.Empty;
+  z.TextMax = size(2, 2, 0) - size(2, 1, 0) + extra(MapMembers::kText);
+  return z;
+}

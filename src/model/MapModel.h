@@ -72,6 +72,22 @@ class EMapError : public std::runtime_error {
   QString FMessage;
 };
 
+// Bound: map text (or a map file) larger than this is refused before parsing;
+// a document that would write out larger is refused when read, so whatever
+// opens can be saved.
+constexpr int64_t MaxMapJsonBytes = int64_t(256) << 20;
+// Bound: a map of more lines, symbols and texts together is refused when
+// read, so that reading, drawing and saving any map it accepts takes at most
+// about 3 times its size plus 150 MB (an element takes 130 to 230 bytes: the
+// bound in the smallest lines takes about 70 MB).
+constexpr int64_t MaxMapElements = 300000;
+
+// The bounds a map is read within (tests pass smaller ones).
+struct TMapBounds {
+  int64_t TextBytes = MaxMapJsonBytes;  // the text read, and the text it writes
+  int64_t Elements = MaxMapElements;
+};
+
 class TMapData {
  public:
   TObjectList<TMapLine> Lines;
@@ -101,19 +117,26 @@ class TMapData {
   QString ToJson() const;
   // The same as UTF-8 bytes (no byte-order mark), for the file commands.
   QByteArray ToJsonUtf8() const;
+  // The size of ToJsonUtf8(), worked out without writing it.
+  int64_t JsonSize() const;
   // A new document from map file text; throws EMapError on failure.
   static TMapData* FromJson(const QString& json);
   // The same from UTF-8 bytes (no byte-order mark); avoids a round trip
   // through UTF-16 for the file commands.
-  static TMapData* FromJsonUtf8(const QByteArray& utf8);
+  static TMapData* FromJsonUtf8(const QByteArray& utf8, const TMapBounds& bounds = TMapBounds());
 };
 
 // The message for text that is not a map document.
 inline QString InvalidMapJsonMessage() { return QStringLiteral("地図JSONが不正です。"); }
 
-// Bound: map text (or a map file) larger than this is refused before parsing.
-constexpr int64_t MaxMapJsonBytes = int64_t(256) << 20;
 inline QString MapJsonTooLargeMessage() { return QStringLiteral("地図ファイルが大きすぎます。"); }
+inline QString MapTooLargeToOpenMessage() {
+  return QStringLiteral("地図が大きすぎるため開けません（保存すると地図ファイルが256 MiBを超えます）。");
+}
+inline QString MapTooManyElementsMessage() {
+  return QStringLiteral("地図の要素が多すぎるため開けません（線・記号・文字は合わせて%1個までです）。")
+      .arg(MaxMapElements);
+}
 
 // Colour and style encodings of the map file.
 int32_t ColorToArgb(TColor color);

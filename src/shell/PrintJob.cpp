@@ -7,14 +7,7 @@
 #include <QImageWriter>
 #include <exception>
 
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#endif
+#include "platform/FileRead.h"
 
 namespace {
 const QString kImagePhase = QStringLiteral("印刷画像の作成");
@@ -67,56 +60,24 @@ QString PrintFileBase(const QString& tempDir, const QDateTime& now, qint64 proce
                                 QString::number(processId));
 }
 
-#ifdef Q_OS_UNIX
 TErrorFileRead ReadHelperErrorText(const QString& path, QString& text) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    // A link at the name (ELOOP) is no error file; neither is nothing there.
-    if (errno == ELOOP || errno == ENOENT) return TErrorFileRead::NotAFile;
-    text = QString::fromLocal8Bit(std::strerror(errno));
-    return TErrorFileRead::Failed;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-    ::close(fd);
-    return TErrorFileRead::NotAFile;
-  }
-  QByteArray bytes;
-  char buffer[65536];
-  while (bytes.size() < MaxHelperErrorBytes) {
-    const ssize_t n =
-        ::read(fd, buffer, size_t(std::min<qint64>(sizeof buffer, MaxHelperErrorBytes - bytes.size())));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      text = QString::fromLocal8Bit(std::strerror(errno));
-      ::close(fd);
+  TFileReadOptions options;
+  options.Limit = MaxHelperErrorBytes;
+  options.Truncate = true;
+  options.NoFollow = true;
+  options.OwnedByUser = true;
+  const TFileRead read = ReadRegularFile(path, options);
+  switch (read.Status) {
+    case TFileReadStatus::Read:
+      text = Decode(read.Bytes);
+      return TErrorFileRead::Read;
+    case TFileReadStatus::Failed:
+      text = read.Error;
       return TErrorFileRead::Failed;
-    }
-    if (n == 0) break;
-    bytes.append(buffer, qsizetype(n));
+    default:  // nothing there, a link, a folder, a pipe or another user's file
+      return TErrorFileRead::NotAFile;
   }
-  ::close(fd);
-  text = Decode(bytes);
-  return TErrorFileRead::Read;
 }
-#else
-TErrorFileRead ReadHelperErrorText(const QString& path, QString& text) {
-  const QFileInfo info(path);
-  if (info.isSymLink() || !info.isFile()) return TErrorFileRead::NotAFile;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    text = file.errorString();
-    return TErrorFileRead::Failed;
-  }
-  const QByteArray bytes = file.read(MaxHelperErrorBytes);
-  if (file.error() != QFileDevice::NoError) {
-    text = file.errorString();
-    return TErrorFileRead::Failed;
-  }
-  text = Decode(bytes);
-  return TErrorFileRead::Read;
-}
-#endif
 
 TPrintResult RunPrintJob(const TPrintJob& job) {
   TPrintResult result;

@@ -84,3 +84,67 @@ TEST_F(MapFileIO, SavingAndOpeningShareOneLimitOnTheText) {
   EXPECT_EQ(ReadError(file, limit), "(no error)");
   EXPECT_EQ(ReadError(file, limit - 1), MapJsonTooLargeMessage());
 }
+
+// The reader refuses a map that would write out beyond the limit it was read
+// within, whatever the size of its text: small elements written with every
+// member grow many times. So whatever opens at a limit saves at it.
+TEST_F(MapFileIO, WhatOpensWithinTheLimitSavesWithinIt) {
+  QByteArray symbols = "{\"Lines\":[],\"Symbols\":[{}";
+  for (int i = 1; i < 200; ++i) symbols += ",{}";
+  symbols += "],\"Texts\":[]}";
+  const QString file = Path(QStringLiteral("small.json"));
+  Write(file, symbols);
+  EXPECT_EQ(ReadError(file, 4096), MapTooLargeToOpenMessage());
+
+  const TDoc d(ReadMapFile(file));
+  const int64_t written = d->JsonSize();
+  EXPECT_EQ(written, d->ToJsonUtf8().size());
+  EXPECT_EQ(ReadError(file, written), "(no error)");
+  EXPECT_EQ(ReadError(file, written - 1), MapTooLargeToOpenMessage());
+  const QString saved = Path(QStringLiteral("saved.json"));
+  WriteMapFile(saved, *d, written);
+  EXPECT_EQ(ReadError(saved, written), "(no error)");
+
+  // Escapes that the writer writes shorter: the text is larger than what it
+  // writes, and opens at its own size (the count of what a string may write,
+  // its length in the text, passes the limit; the exact size does not).
+  QByteArray escaped;
+  for (int i = 0; i < 2000; ++i) escaped += "\\u0041";
+  const QByteArray text = "{\"Lines\":[],\"Symbols\":[],\"Texts\":[{\"Text\":\"" + escaped + "\",\"Location\":{}}]}";
+  Write(file, text);
+  const TDoc t(ReadMapFile(file));
+  EXPECT_EQ(t->Texts[0]->Text, QString(2000, QLatin1Char('A')));
+  EXPECT_LT(t->JsonSize(), text.size());
+  EXPECT_EQ(ReadError(file, text.size()), "(no error)");
+}
+
+// Lines, symbols and texts count together against the bound, and a map over
+// it is refused as soon as the reader passes it, before the rest is read.
+TEST_F(MapFileIO, MoreElementsThanTheBoundAreRefusedUpFront) {
+  const QByteArray text =
+      "{\"Lines\":[{\"Points\":[]},{\"Points\":[{}]},{\"Points\":[]}],\"Symbols\":[{},{},{},{}],"
+      "\"Texts\":[{\"Location\":{}},{\"Location\":{}},{\"Location\":{}}]}";
+  const QString file = Path(QStringLiteral("map.json"));
+  Write(file, text);
+  auto read = [&](int64_t elements) {
+    try {
+      TDoc(ReadMapFile(file, MaxMapJsonBytes, elements));
+    } catch (const EMapError& e) {
+      return e.Message();
+    }
+    return QStringLiteral("(no error)");
+  };
+  EXPECT_EQ(read(10), "(no error)");
+  EXPECT_EQ(read(9), MapTooManyElementsMessage());
+  EXPECT_EQ(read(0), MapTooManyElementsMessage());
+  EXPECT_TRUE(MapTooManyElementsMessage().contains(QString::number(MaxMapElements)));
+
+  TMapBounds bounds;
+  bounds.Elements = 3;
+  try {
+    TDoc(TMapData::FromJsonUtf8("{\"Symbols\":[{},{},{},{}, this is no JSON", bounds));
+    ADD_FAILURE() << "read";
+  } catch (const EMapError& e) {
+    EXPECT_EQ(e.Message(), MapTooManyElementsMessage());
+  }
+}

@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 
+#include "model/MapFileIO.h"
 #include "model/MapModel.h"
 #include "TestPixels.h"
 
@@ -128,4 +130,51 @@ TEST_F(MapFileMemory, NumbersBeyondTheDoubleRangeAreReadFromTheirLiteral) {
     return Read(read, d) == "(no error)" && d->Lines[0]->Points.size() == count &&
            d->Lines[0]->Points.count(TPoint(0, 0)) == count;
   }));
+}
+
+// Millions of the smallest elements would take hundreds of megabytes to
+// build; past the bound on their number the reader stops, having built no
+// more than the bound.
+TEST_F(MapFileMemory, ElementsBeyondTheBoundAreRefusedBeforeTheyAreBuilt) {
+  for (const QByteArray element : {QByteArray("{}"), QByteArray("{\"Points\":[]}"), QByteArray("{\"Location\":{}}")}) {
+    const char* list = element == "{}" ? "Symbols" : element.contains("Points") ? "Lines" : "Texts";
+    QByteArray text = QByteArray("{\"") + list + "\":[" + element;
+    text.reserve(kSize + 64);
+    while (text.size() < kSize) text += "," + element;
+    text += "]}";
+    SCOPED_TRACE(list);
+    TMapBounds bounds;
+    bounds.Elements = 10000;
+    EXPECT_TRUE(HoldsWithin(kAllowed, [&] {
+      try {
+        TDoc(TMapData::FromJsonUtf8(text, bounds));
+      } catch (const EMapError& e) {
+        return e.Message() == MapTooManyElementsMessage();
+      }
+      return false;
+    }));
+  }
+}
+
+// Saving hands the text to the file in pieces: a line of 500,000 points
+// (4 MB in memory) writes 45 MB of text, and saving it takes far less than
+// that beyond the document.
+TEST_F(MapFileMemory, SavingDoesNotHoldTheWholeText) {
+  TMapData d;
+  auto line = std::make_unique<TMapLine>();
+  for (int i = 0; i < 500000; ++i) line->Points.append(TPoint(i, -i));
+  d.Lines.Add(std::move(line));
+  const int64_t written = d.JsonSize();
+  ASSERT_GT(written, int64_t(40) << 20);
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("long.json"));
+  EXPECT_TRUE(HoldsWithin(size_t(16) << 20, [&] {
+    WriteMapFile(file, d);
+    return true;
+  }));
+  QFile f(file);
+  EXPECT_EQ(f.size(), 3 + written);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.read(3), "\xEF\xBB\xBF");
+  EXPECT_TRUE(f.readAll() == d.ToJsonUtf8());
 }

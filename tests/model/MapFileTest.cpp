@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TestUtil.h"
+#include "model/MapFileScan.h"
 #include "model/MapJson.h"
 
 namespace {
@@ -753,4 +754,14 @@ TEST(MapFileRead, FuzzFindingsFailCleanlyOrRoundTrip) {
     }
     ExpectSameDocument(*Read(d->ToJsonUtf8()), *d);
   }
+}
+
+// The scans of white space and strings take sixteen bytes a step on x86-64,
+// whatever the compiler (MSVC does not say __SSE2__).
+TEST(MapFileRead, ScansTakeSixteenBytesAStepOnX86) {
+#if defined(__x86_64__) || defined(_M_X64) || defined(_M_AMD64)
+  EXPECT_TRUE(MapJsonScan::kSixteenByteScans);
+#else
+  GTEST_SKIP() << "no sixteen-byte scans for this processor";
+#endif
 }
