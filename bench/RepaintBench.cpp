@@ -74,7 +74,7 @@ void RepaintDuringDrag(benchmark::State& state, bool large) {
   if (!ShowAt(form, BenchMaps::Width, BenchMaps::Height))
     state.SkipWithError("the surface did not get the size asked for");
   form.LoadMapData(*map);
-  TMapLine* line = TFormMapTest::Data(form).Lines[large ? kDraggedLine : 0];
+  const TMapLine* line = TFormMapTest::Data(form).Lines[large ? kDraggedLine : 0];
   if (line->LineType != LineTypes::Road) state.SkipWithError("the dragged line is not a road");
   // Selected as a press on it selects it (on the full map a later line
   // would take the press).

@@ -7,10 +7,10 @@ class TFormMapTest {
  public:
   static TMapData& Data(TFormMap& f) { return *f.FData; }
   static void SaveUndo(TFormMap& f) { f.SaveUndo(); }
-  static TMapLine*& SelectedLine(TFormMap& f) { return f.FSelectedLine; }
-  static TMapText*& SelectedText(TFormMap& f) { return f.FSelectedText; }
-  static TMapSymbol*& SelectedSymbol(TFormMap& f) { return f.FSelectedSymbol; }
-  static TMapSymbol*& MovedSymbol(TFormMap& f) { return f.FMovedSymbol; }
+  static const TMapLine*& SelectedLine(TFormMap& f) { return f.FSelectedLine; }
+  static const TMapText*& SelectedText(TFormMap& f) { return f.FSelectedText; }
+  static const TMapSymbol*& SelectedSymbol(TFormMap& f) { return f.FSelectedSymbol; }
+  static const TMapSymbol*& MovedSymbol(TFormMap& f) { return f.FMovedSymbol; }
   static TPoint& Last(TFormMap& f) { return f.FLast; }
   static TPoint& DragOffset(TFormMap& f) { return f.FDragOffset; }
   static bool& HasPreview(TFormMap& f) { return f.FHasPreview; }

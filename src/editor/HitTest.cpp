@@ -56,9 +56,9 @@ double DistanceToSegment(TPoint p, TPoint a, TPoint b) {
   return std::hypot(double(p.X) - cx, double(p.Y) - cy);
 }
 
-TMapText* FindTextAt(const TMapData& data, TPoint p) {
+const TMapText* FindTextAt(const TMapData& data, TPoint p) {
   for (int i = data.Texts.Count() - 1; i >= 0; --i) {
-    TMapText* t = data.Texts[i];
+    const TMapText* t = data.Texts[i];
     // A size that is not a number leaves the smallest square (std::max keeps 30).
     const double r = std::max(30.0, double(t->Text.size()) * double(t->FontSize));
     const double dx = std::fabs(double(int64_t(p.X) - int64_t(t->Location.X)));
@@ -68,9 +68,9 @@ TMapText* FindTextAt(const TMapData& data, TPoint p) {
   return nullptr;
 }
 
-TMapSymbol* FindSymbolAt(const TMapData& data, TPoint p) {
+const TMapSymbol* FindSymbolAt(const TMapData& data, TPoint p) {
   for (int i = data.Symbols.Count() - 1; i >= 0; --i) {
-    TMapSymbol* s = data.Symbols[i];
+    const TMapSymbol* s = data.Symbols[i];
     const int64_t left = int64_t(s->Location.X) - 10;
     const int64_t top = int64_t(s->Location.Y) - 10;
     const int64_t right = int64_t(s->Location.X) + s->Width + 10;
@@ -80,9 +80,9 @@ TMapSymbol* FindSymbolAt(const TMapData& data, TPoint p) {
   return nullptr;
 }
 
-TMapLine* FindLineAt(const TMapData& data, TPoint p) {
+const TMapLine* FindLineAt(const TMapData& data, TPoint p) {
   for (int i = data.Lines.Count() - 1; i >= 0; --i) {
-    TMapLine* l = data.Lines[i];
+    const TMapLine* l = data.Lines[i];
     const QList<TPoint>& pts = l->Points;
     if (l->LineType == LineTypes::Text && !pts.isEmpty() && double(SingleDistance(p, pts.first())) < 30.0)
       return l;
@@ -96,9 +96,9 @@ TMapLine* FindLineAt(const TMapData& data, TPoint p) {
   return nullptr;
 }
 
-TMapLine* FindClosedShapeAt(const TMapData& data, TPoint p) {
+const TMapLine* FindClosedShapeAt(const TMapData& data, TPoint p) {
   for (int i = data.Lines.Count() - 1; i >= 0; --i) {
-    TMapLine* l = data.Lines[i];
+    const TMapLine* l = data.Lines[i];
     if (!IsClosedDrawMode(l->DrawMode)) continue;
     const QList<TPoint>& pts = l->Points;
     if (pts.size() < 3) continue;

@@ -5,14 +5,14 @@
 #include "model/MapModel.h"
 
 // The text whose square around its location holds p, or nullptr.
-TMapText* FindTextAt(const TMapData& data, TPoint p);
+const TMapText* FindTextAt(const TMapData& data, TPoint p);
 // The symbol whose box (widened by 10 pixels on every side) holds p, or nullptr.
-TMapSymbol* FindSymbolAt(const TMapData& data, TPoint p);
+const TMapSymbol* FindSymbolAt(const TMapData& data, TPoint p);
 // The line with its first point (text lines), a vertex or a segment near p, or nullptr.
-TMapLine* FindLineAt(const TMapData& data, TPoint p);
+const TMapLine* FindLineAt(const TMapData& data, TPoint p);
 // The closed shape (circle, rectangle, free curve with near ends) that holds p
 // by the even-odd rule, or nullptr: what the fill tool fills.
-TMapLine* FindClosedShapeAt(const TMapData& data, TPoint p);
+const TMapLine* FindClosedShapeAt(const TMapData& data, TPoint p);
 
 // Distance from p to the segment a-b.
 double DistanceToSegment(TPoint p, TPoint a, TPoint b);

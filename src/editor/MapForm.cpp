@@ -73,13 +73,9 @@ TMapData* TFormMap::GetMapData() const { return FData->Clone(); }
 
 void TFormMap::LoadMapData(const TMapData& data) { LoadDocument(std::unique_ptr<TMapData>(data.Clone())); }
 
-// Symbol pictures are cut again from the sheet in place without Changing: no
-// snapshot holds these elements themselves (the elements of a loaded snapshot
-// keep its handles, which hold other copies), and a snapshot's symbol gets
-// the same picture again whenever it is loaded.
 void TFormMap::LoadDocument(std::unique_ptr<TMapData> data) {
   FData = std::move(data);
-  for (TMapSymbol* s : FData->Symbols) RestoreSymbolImage(*s);
+  SymbolSheet::RestoreSymbolImages(FPalette, FPaletteRows, *FData);
   FSelectedLine = nullptr;
   FSelectedText = nullptr;
   FSelectedSymbol = nullptr;
@@ -92,10 +88,6 @@ void TFormMap::KeepRecoveryCopy() {
   if (!FModified || RecoveryFolder.isEmpty()) return;
   MapRecovery::KeepCopy(*FData, RecoveryFolder);
   FModified = false;
-}
-
-void TFormMap::RestoreSymbolImage(TMapSymbol& symbol) {
-  SymbolSheet::RestoreSymbolImage(FPalette, FPaletteRows, symbol);
 }
 
 void TFormMap::UpdateSymbol(const TBitmap* image, int symbolNumber) {
@@ -140,12 +132,10 @@ void TFormMap::ApplyTextSettings() {
   };
   if (FSelectedText) {
     SaveUndo();
-    FData->Texts.Changing(FSelectedText);
-    apply(*FSelectedText);
+    apply(*FData->Texts.Edit(FSelectedText));
   } else if (FSelectedLine && FSelectedLine->LineType == LineTypes::Text) {
     SaveUndo();
-    FData->Lines.Changing(FSelectedLine);
-    apply(*FSelectedLine);
+    apply(*FData->Lines.Edit(FSelectedLine));
   }
   Repaint();
 }

@@ -74,10 +74,10 @@ class TFormMap : public QWidget {
   const TBitmap& Palette() const { return FPalette; }
   int PaletteRows() const { return FPaletteRows; }
   const TBitmap& SelectedImage() const { return FSelectedImage; }
-  TMapLine* SelectedLine() const { return FSelectedLine; }
-  TMapSymbol* SelectedSymbol() const { return FSelectedSymbol; }
-  TMapText* SelectedText() const { return FSelectedText; }
-  TMapSymbol* MovedSymbol() const { return FMovedSymbol; }
+  const TMapLine* SelectedLine() const { return FSelectedLine; }
+  const TMapSymbol* SelectedSymbol() const { return FSelectedSymbol; }
+  const TMapText* SelectedText() const { return FSelectedText; }
+  const TMapSymbol* MovedSymbol() const { return FMovedSymbol; }
   bool IsDrawing() const { return FDrawing; }
   const QList<TPoint>& CurrentPoints() const { return FCurrent; }
 
@@ -113,11 +113,10 @@ class TFormMap : public QWidget {
   // Makes data the current document, as loading a map or a snapshot does.
   void LoadDocument(std::unique_ptr<TMapData> data);
   // Hit testing on the current document (HitTest.h).
-  TMapText* FindTextAt(TPoint p) const;
-  TMapSymbol* FindSymbolAt(TPoint p) const;
-  TMapLine* FindLineAt(TPoint p) const;
-  TMapLine* FindClosedShapeAt(TPoint p) const;
-  void RestoreSymbolImage(TMapSymbol& symbol);
+  const TMapText* FindTextAt(TPoint p) const;
+  const TMapSymbol* FindSymbolAt(TPoint p) const;
+  const TMapLine* FindLineAt(TPoint p) const;
+  const TMapLine* FindClosedShapeAt(TPoint p) const;
   void SurfacePaint();
   // Requests a repaint after anything but the previews may have changed:
   // the cached layers are rebuilt at the next paint.
@@ -149,10 +148,10 @@ class TFormMap : public QWidget {
   TPoint FLast;
   bool FDrawing = false;
   bool FModified = false;
-  TMapText* FSelectedText = nullptr;
-  TMapLine* FSelectedLine = nullptr;
-  TMapSymbol* FSelectedSymbol = nullptr;
-  TMapSymbol* FMovedSymbol = nullptr;
+  const TMapText* FSelectedText = nullptr;
+  const TMapLine* FSelectedLine = nullptr;
+  const TMapSymbol* FSelectedSymbol = nullptr;
+  const TMapSymbol* FMovedSymbol = nullptr;
   TPoint FDragOffset;
 
   // What lies under and over the previews, kept while they move.

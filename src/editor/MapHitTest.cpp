@@ -10,13 +10,13 @@
 
 namespace {}  // namespace
 
-TMapText* TFormMap::FindTextAt(TPoint p) const { return ::FindTextAt(*FData, p); }
-TMapSymbol* TFormMap::FindSymbolAt(TPoint p) const { return ::FindSymbolAt(*FData, p); }
-TMapLine* TFormMap::FindLineAt(TPoint p) const { return ::FindLineAt(*FData, p); }
-TMapLine* TFormMap::FindClosedShapeAt(TPoint p) const { return ::FindClosedShapeAt(*FData, p); }
+const TMapText* TFormMap::FindTextAt(TPoint p) const { return ::FindTextAt(*FData, p); }
+const TMapSymbol* TFormMap::FindSymbolAt(TPoint p) const { return ::FindSymbolAt(*FData, p); }
+const TMapLine* TFormMap::FindLineAt(TPoint p) const { return ::FindLineAt(*FData, p); }
+const TMapLine* TFormMap::FindClosedShapeAt(TPoint p) const { return ::FindClosedShapeAt(*FData, p); }
 
 bool TFormMap::SelectAt(TPoint p) {
-  if (TMapText* t = FindTextAt(p)) {
+  if (const TMapText* t = FindTextAt(p)) {
     FSelectedText = t;
     FSelectedLine = nullptr;
     FSelectedSymbol = nullptr;
@@ -26,7 +26,7 @@ bool TFormMap::SelectAt(TPoint p) {
     FHistory.EndMove();
     return true;
   }
-  if (TMapSymbol* s = FindSymbolAt(p)) {
+  if (const TMapSymbol* s = FindSymbolAt(p)) {
     FSelectedSymbol = s;
     FMovedSymbol = s;
     FSelectedLine = nullptr;
@@ -35,7 +35,7 @@ bool TFormMap::SelectAt(TPoint p) {
     Repaint();
     return true;
   }
-  if (TMapLine* l = FindLineAt(p)) {
+  if (const TMapLine* l = FindLineAt(p)) {
     FSelectedLine = l;
     FSelectedText = nullptr;
     FSelectedSymbol = nullptr;

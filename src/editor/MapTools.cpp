@@ -30,9 +30,9 @@ void TFormMap::SurfaceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers sh
   const bool shiftHeld = shift.testFlag(Qt::ShiftModifier);
 
   if (DrawingSettings.IsFilled) {
-    if (TMapLine* shape = FindClosedShapeAt(p)) {
+    if (const TMapLine* found = FindClosedShapeAt(p)) {
       SaveUndo();
-      FData->Lines.Changing(shape);
+      TMapLine* shape = FData->Lines.Edit(found);
       shape->IsFilled = true;
       shape->FillColor = DrawingSettings.FillColor;
       Repaint();
@@ -81,8 +81,7 @@ void TFormMap::SurfaceMouseMove(Qt::KeyboardModifiers shift, Qt::MouseButtons bu
     SaveMoveUndo();
     const int64_t dx = int64_t(x) - FLast.X;
     const int64_t dy = int64_t(y) - FLast.Y;
-    FData->Lines.Changing(FSelectedLine);
-    for (TPoint& q : FSelectedLine->Points) q = ClampedPoint(q.X + dx, q.Y + dy);
+    for (TPoint& q : FData->Lines.Edit(FSelectedLine)->Points) q = ClampedPoint(q.X + dx, q.Y + dy);
     FLast = p;
     TMapRenderer::TMoving moving;
     moving.Line = FSelectedLine;
@@ -90,15 +89,13 @@ void TFormMap::SurfaceMouseMove(Qt::KeyboardModifiers shift, Qt::MouseButtons bu
   } else if (FMovedSymbol) {
     // No button test: the drag lasts until any release.
     SaveMoveUndo();
-    FData->Symbols.Changing(FMovedSymbol);
-    FMovedSymbol->Location = CentredCorner(x, y, FMovedSymbol->Width, FMovedSymbol->Height);
+    FData->Symbols.Edit(FMovedSymbol)->Location = CentredCorner(x, y, FMovedSymbol->Width, FMovedSymbol->Height);
     TMapRenderer::TMoving moving;
     moving.Symbol = FMovedSymbol;
     RepaintMoving(moving);
   } else if (FSelectedText && leftHeld) {
     SaveMoveUndo();
-    FData->Texts.Changing(FSelectedText);
-    FSelectedText->Location = ClampedPoint(int64_t(x) - FDragOffset.X, int64_t(y) - FDragOffset.Y);
+    FData->Texts.Edit(FSelectedText)->Location = ClampedPoint(int64_t(x) - FDragOffset.X, int64_t(y) - FDragOffset.Y);
     TMapRenderer::TMoving moving;
     moving.Text = FSelectedText;
     RepaintMoving(moving);

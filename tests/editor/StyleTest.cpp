@@ -284,7 +284,7 @@ TEST(StyleTest, VerticalTextTurnsOnHorizontalPathAndStandsOnDownwardPath) {
 
 TEST(StyleTest, CrowdedTextWritesEveryCharacter) {
   TMapData data;
-  TMapLine* line = data.Lines.Add(MakeLine("文字", {{100, 100}, {105, 100}}));
+  TMapLine* line = AddEditable(data.Lines, MakeLine("文字", {{100, 100}, {105, 100}}));
   line->Text = QString(40, QChar(u'あ'));
   QImage img(400, 300, QImage::Format_RGB32);
   TCanvas canvas(&img);
@@ -306,7 +306,7 @@ TEST(StyleTest, ThinStrokesDoNotDependOnWhereTheCanvasEnds) {
                                           {{20, -80}, {33, 140}},
                                           {{-90, -40}, {130, 95}}};
       for (const QList<TPoint>& path : paths) {
-        TMapLine* l = data.Lines.Add(MakeLine(type, {}, 9));
+        TMapLine* l = AddEditable(data.Lines, MakeLine(type, {}, 9));
         for (const TPoint& p : path) l->Points.append(TPoint(p.X + d, p.Y + d));
         l->LineColor = Red;
       }

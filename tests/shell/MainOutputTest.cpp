@@ -72,7 +72,7 @@ TEST_F(MainOutputTest, CopyShowsTheSelectionMarksOfTheMoment) {
   FMain->StartClick();
   Map().resize(200, 120);
   TMapLine* road =
-      TFormMapTest::Data(Map()).Lines.Add(MakeLine(QStringLiteral("道路"), {{20, 60}, {180, 60}}, 10));
+      AddEditable(TFormMapTest::Data(Map()).Lines, MakeLine(QStringLiteral("道路"), {{20, 60}, {180, 60}}, 10));
   FMain->CopyMapClick();
   const QImage plain = QGuiApplication::clipboard()->image();
   ASSERT_EQ(plain.size(), QSize(200, 120));
