@@ -79,7 +79,7 @@ void RepaintDuringDrag(benchmark::State& state, bool large) {
   // Selected as a press on it selects it (on the full map a later line
   // would take the press).
   const TPoint grab = line->Points[0];
-  TFormMapTest::SelectedLine(form) = line;
+  TFormMapTest::Select(form, line);
   TFormMapTest::Last(form) = grab;
   QImage target(form.Surface()->size(), QImage::Format_RGB32);
   // The first move starts the drag; the moves after it are measured.

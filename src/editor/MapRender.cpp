@@ -90,10 +90,10 @@ void TMapRenderer::RenderPreviews(TCanvas& canvas) const {
   // The symbol about to be placed, at the size it will get.
   const TBitmap* image = Marks.SelectedImage;
   if (image && !image->Empty()) {
-    const int w = std::max(1, RoundHalfEven(image->Width() * 0.15));
-    const int h = std::max(1, RoundHalfEven(image->Height() * 0.15));
     if (Marks.HasPreview)
-      canvas.StretchDraw(QRectF(Marks.PreviewPoint.X, Marks.PreviewPoint.Y, w, h), *image);
+      canvas.StretchDraw(QRectF(Marks.PreviewPoint.X, Marks.PreviewPoint.Y, PlacedSymbolSize(image->Width()),
+                                PlacedSymbolSize(image->Height())),
+                         *image);
   }
 }
 

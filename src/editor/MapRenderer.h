@@ -4,6 +4,7 @@
 // editing state; the command-line renderer and the tests feed it a document.
 
 #include <QList>
+#include <algorithm>
 
 #include "model/MapModel.h"
 #include "model/MapVocabulary.h"
@@ -24,6 +25,10 @@ struct TMapMarks {
   float LineWidth = 10.0f;
   TColor LineColor = clBlack;
 };
+
+// The width or height of a placed symbol: 15 % of the picked cell's, at
+// least one pixel. The placing preview has the same size.
+inline int32_t PlacedSymbolSize(int imageSize) { return std::max<int32_t>(1, RoundHalfEven(0.15 * imageSize)); }
 
 // The size in points a text is written at: max(1, round(size)), and no more
 // than the canvas draws (MaxFontSize).

@@ -50,7 +50,7 @@ TEST(MapForm, UndoAndRedoClearTheSelectionAndEndADrag) {
   TFormMap f;
   A::SaveUndo(f);
   auto* s = AddEditable(A::Data(f).Symbols, new TMapSymbol);
-  A::SelectedSymbol(f) = s;
+  A::Select(f, s);
   A::MovedSymbol(f) = s;
   f.Undo();
   EXPECT_EQ(f.SelectedSymbol(), nullptr);
@@ -166,13 +166,13 @@ TEST(MapForm, ApplyTextSettingsRestylesOnlyTextsAndTextLines) {
   TMapLine* textLine = AddEditable(A::Data(f).Lines, MakeLine(LineTypes::Text, {{0, 0}, {9, 9}}));
   TMapText* text = AddEditable(A::Data(f).Texts, new TMapText);
 
-  A::SelectedLine(f) = road;
+  A::Select(f, road);
   f.ApplyTextSettings();
   EXPECT_EQ(f.UndoCount(), 0);
   EXPECT_EQ(road->FontName, QStringLiteral("MS UI Gothic"));
   EXPECT_FALSE(road->IsVertical);
 
-  A::SelectedLine(f) = textLine;
+  A::Select(f, textLine);
   f.ApplyTextSettings();
   EXPECT_EQ(f.UndoCount(), 1);
   EXPECT_EQ(textLine->FontName, QStringLiteral("Yu Gothic UI"));
@@ -181,8 +181,7 @@ TEST(MapForm, ApplyTextSettingsRestylesOnlyTextsAndTextLines) {
   EXPECT_EQ(textLine->TextColor, 0x0000FFu);
   EXPECT_TRUE(textLine->IsVertical);
 
-  A::SelectedLine(f) = nullptr;
-  A::SelectedText(f) = text;
+  A::Select(f, text);
   f.ApplyTextSettings();
   EXPECT_EQ(f.UndoCount(), 2);
   EXPECT_TRUE(text->IsVertical);

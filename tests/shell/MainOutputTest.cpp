@@ -79,11 +79,11 @@ TEST_F(MainOutputTest, CopyShowsTheSelectionMarksOfTheMoment) {
   EXPECT_EQ(CountColor(plain, kMarkBlue), 0);
   EXPECT_LT(CountColor(plain, clWhite), 200 * 120);  // the road is there
 
-  TFormMapTest::SelectedLine(Map()) = road;
+  TFormMapTest::Select(Map(), road);
   FMain->CopyMapClick();
   const QImage marked = QGuiApplication::clipboard()->image();
   EXPECT_GT(CountColor(marked, kMarkBlue), 0);
-  TFormMapTest::SelectedLine(Map()) = nullptr;
+  TFormMapTest::ClearSelection(Map());
 }
 
 TEST_F(MainOutputTest, CopyDoesNotRestoreAMinimisedMapWindow) {
