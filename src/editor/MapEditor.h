@@ -63,7 +63,7 @@ class TMapEditor : private TToolHost {
   const TDrawTool& DrawTool() const { return FDraw; }
   // The element the last move dragged, when nothing else changed since.
   const TMapRenderer::TMoving& Moving() const { return FMoving; }
-  bool IsMoving() const { return FMoving.Line || FMoving.Symbol || FMoving.Text; }
+  bool IsMoving() const { return bool(FMoving); }
   // Changes with every repaint request but one of the previews or of the
   // dragged element: what is painted besides them is still the same while
   // it does not change.

@@ -5,67 +5,6 @@
 
 #include "platform/Canvas.h"
 
-void TMapPicture::Paint(QPainter& painter, QSize size, const TMapEditor& editor) {
-  TMapRenderer renderer(editor.Data(), size.width(), size.height());
-  renderer.Marks = editor.Marks();
-  const TSelection& selection = editor.Selection();
-  if (!editor.PreviewsShown()) {
-    FLayers = TLayers();
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    if (editor.IsMoving() && ratio == 1.0 && PaintDragged(painter, size, editor, renderer)) return;
-    FDrag = TDragLayers();  // nothing moves over the map: paint it whole
-    // On an image of the device's own pixels, then onto the surface: the
-    // canvas has faster ways to draw on an image than on a window.
-    const QSize pixels = (QSizeF(size) * ratio).toSize();
-    if (FBack.size() != pixels || FBack.devicePixelRatio() != ratio) {
-      FBack = QImage(pixels, QImage::Format_RGB32);
-      FBack.setDevicePixelRatio(ratio);
-    }
-    if (FBack.isNull()) {  // no memory for the image: straight onto the surface
-      TCanvas canvas(&painter);
-      renderer.RenderTo(canvas);
-      return;
-    }
-    {
-      TCanvas canvas(&FBack);
-      renderer.RenderTo(canvas);
-    }
-    painter.drawImage(0, 0, FBack);
-    return;
-  }
-  FDrag = TDragLayers();
-  // The layers have the device's own pixels (a scaled display has more than
-  // the surface's logical size), so pasting them changes nothing.
-  const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-  const QSize pixels = (QSizeF(size) * ratio).toSize();
-  if (FLayers.Below.size() != pixels || FLayers.Below.devicePixelRatio() != ratio ||
-      FLayers.Revision != editor.PictureRevision() || FLayers.Selection != selection) {
-    FLayers.Below = QImage(pixels, QImage::Format_RGB32);
-    FLayers.Below.setDevicePixelRatio(ratio);
-    {
-      TCanvas canvas(&FLayers.Below);
-      renderer.RenderBelowPreviews(canvas);
-    }
-    FLayers.Above = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    FLayers.Above.setDevicePixelRatio(ratio);
-    FLayers.Above.fill(Qt::transparent);
-    {
-      TCanvas canvas(&FLayers.Above);
-      renderer.RenderAbovePreviews(canvas);
-    }
-    FLayers.Revision = editor.PictureRevision();
-    FLayers.Selection = selection;
-  }
-  painter.drawImage(0, 0, FLayers.Below);
-  painter.save();
-  {
-    TCanvas canvas(&painter);
-    renderer.RenderPreviews(canvas);
-  }
-  painter.restore();
-  painter.drawImage(0, 0, FLayers.Above);
-}
-
 namespace {
 
 // The smallest rectangle holding every pixel drawn on a transparent image
@@ -108,71 +47,116 @@ bool IsBlank(const QImage& image) { return DrawnBounds(image).isNull(); }
 
 }  // namespace
 
+void TLayerCache::Build(const TLayerKey& key, const TMapRenderer& renderer,
+                        const std::vector<TMapRenderer::TPlace>& cuts) {
+  Clear();
+  const int count = int(cuts.size()) + 1;
+  for (int k = 0; k < count; ++k) {
+    QImage layer(key.Pixels, k == 0 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(key.Ratio);
+    layer.fill(k == 0 ? Qt::white : Qt::transparent);
+    {
+      TCanvas canvas(&layer);
+      renderer.RenderBetween(canvas, k == 0 ? TMapRenderer::Start() : cuts[size_t(k - 1)],
+                             k == count - 1 ? TMapRenderer::End() : cuts[size_t(k)], key.Moving);
+    }
+    if (k > 0 && IsBlank(layer)) layer = QImage();  // nothing to lay over
+    FLayers.push_back(std::move(layer));
+  }
+  FKey = key;
+}
+
+void TMapPicture::Paint(QPainter& painter, QSize size, const TMapEditor& editor) {
+  TMapRenderer renderer(editor.Data(), size.width(), size.height());
+  renderer.Marks = editor.Marks();
+  // The layers have the device's own pixels (a scaled display has more than
+  // the surface's logical size), so pasting them changes nothing.
+  const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const QSize pixels = (QSizeF(size) * ratio).toSize();
+  if (!editor.PreviewsShown()) {
+    if (editor.IsMoving() && ratio == 1.0 && PaintDragged(painter, size, editor, renderer)) return;
+    FLayers.Clear();  // nothing moves over the map: paint it whole
+    // On an image of the device's own pixels, then onto the surface: the
+    // canvas has faster ways to draw on an image than on a window.
+    if (FBack.size() != pixels || FBack.devicePixelRatio() != ratio) {
+      FBack = QImage(pixels, QImage::Format_RGB32);
+      FBack.setDevicePixelRatio(ratio);
+    }
+    if (FBack.isNull()) {  // no memory for the image: straight onto the surface
+      TCanvas canvas(&painter);
+      renderer.RenderTo(canvas);
+      return;
+    }
+    {
+      TCanvas canvas(&FBack);
+      renderer.RenderTo(canvas);
+    }
+    painter.drawImage(0, 0, FBack);
+    return;
+  }
+  const TLayerKey key{pixels, ratio, editor.PictureRevision(), editor.Selection(), TMapRenderer::TMoving()};
+  if (!FLayers.Holds(key)) FLayers.Build(key, renderer, {TMapRenderer::PreviewsPlace()});
+  painter.drawImage(0, 0, FLayers.Layer(0));
+  painter.save();
+  {
+    TCanvas canvas(&painter);
+    renderer.RenderPreviews(canvas);
+  }
+  painter.restore();
+  if (!FLayers.Layer(1).isNull()) painter.drawImage(0, 0, FLayers.Layer(1));
+}
+
 bool TMapPicture::PaintDragged(QPainter& painter, QSize size, const TMapEditor& editor,
                                const TMapRenderer& renderer) {
   const TMapRenderer::TMoving& moving = editor.Moving();
+  const TLayerKey key{size, 1.0, editor.PictureRevision(), editor.Selection(), moving};
   bool whole = false;
-  if (FDrag.Parts == 0 || FDrag.Frame.size() != size || FDrag.Revision != editor.PictureRevision() ||
-      FDrag.Moving.Line != moving.Line || FDrag.Moving.Symbol != moving.Symbol ||
-      FDrag.Moving.Text != moving.Text || FDrag.Selection != editor.Selection()) {
-    FDrag = TDragLayers();
-    const int parts = renderer.MovingParts(moving);
-    if (parts == 0) return false;
-    for (int k = 0; k <= parts; ++k) {
-      QImage layer(size, k == 0 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-      layer.fill(k == 0 ? Qt::white : Qt::transparent);
-      {
-        TCanvas canvas(&layer);
-        renderer.RenderMovingLayer(canvas, moving, k);
-      }
-      if (k > 0 && IsBlank(layer)) layer = QImage();  // nothing to lay over
-      FDrag.Layers.push_back(std::move(layer));
-      if (k < parts) {
-        QImage piece(size, QImage::Format_ARGB32_Premultiplied);
-        piece.fill(Qt::transparent);
-        FDrag.Pieces.push_back(std::move(piece));
-        FDrag.PieceRects.push_back(QRect());
-      }
+  if (!FLayers.Holds(key)) {
+    FLayers.Clear();
+    FPlaces = renderer.MovingPlaces(moving);
+    if (FPlaces.empty()) return false;
+    FLayers.Build(key, renderer, FPlaces);
+    FPieces.clear();
+    FPieceRects.clear();
+    for (size_t k = 0; k < FPlaces.size(); ++k) {
+      QImage piece(size, QImage::Format_ARGB32_Premultiplied);
+      piece.fill(Qt::transparent);
+      FPieces.push_back(std::move(piece));
+      FPieceRects.push_back(QRect());
     }
-    FDrag.Frame = QImage(size, QImage::Format_RGB32);
-    FDrag.Parts = parts;
-    FDrag.Revision = editor.PictureRevision();
-    FDrag.Moving = moving;
-    FDrag.Selection = editor.Selection();
+    FFrame = QImage(size, QImage::Format_RGB32);
     whole = true;
   }
 
   // The parts where they are now; the picture changes only where they were
   // or are.
+  const int parts = int(FPlaces.size());
   QRect dirty;
-  for (int k = 0; k < FDrag.Parts; ++k) {
-    QImage& piece = FDrag.Pieces[size_t(k)];
-    ClearRect(piece, FDrag.PieceRects[size_t(k)]);
-    dirty |= FDrag.PieceRects[size_t(k)];
+  for (int k = 0; k < parts; ++k) {
+    QImage& piece = FPieces[size_t(k)];
+    ClearRect(piece, FPieceRects[size_t(k)]);
+    dirty |= FPieceRects[size_t(k)];
     {
       TCanvas canvas(&piece);
-      renderer.RenderMovingPart(canvas, moving, k);
+      renderer.RenderMovingPart(canvas, moving, FPlaces[size_t(k)]);
     }
-    FDrag.PieceRects[size_t(k)] = DrawnBounds(piece);
-    dirty |= FDrag.PieceRects[size_t(k)];
+    FPieceRects[size_t(k)] = DrawnBounds(piece);
+    dirty |= FPieceRects[size_t(k)];
   }
-  if (whole) dirty = FDrag.Frame.rect();
+  if (whole) dirty = FFrame.rect();
   if (!dirty.isNull()) {
-    QPainter frame(&FDrag.Frame);
+    QPainter frame(&FFrame);
     frame.setCompositionMode(QPainter::CompositionMode_Source);
-    frame.drawImage(dirty.topLeft(), FDrag.Layers[0], dirty);
+    frame.drawImage(dirty.topLeft(), FLayers.Layer(0), dirty);
     frame.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    for (int k = 0; k < FDrag.Parts; ++k) {
-      frame.drawImage(dirty.topLeft(), FDrag.Pieces[size_t(k)], dirty);
-      const QImage& over = FDrag.Layers[size_t(k) + 1];
+    for (int k = 0; k < parts; ++k) {
+      frame.drawImage(dirty.topLeft(), FPieces[size_t(k)], dirty);
+      const QImage& over = FLayers.Layer(k + 1);
       if (!over.isNull()) frame.drawImage(dirty.topLeft(), over, dirty);
     }
   }
-  painter.drawImage(0, 0, FDrag.Frame);
+  painter.drawImage(0, 0, FFrame);
   return true;
 }
 
-void TMapPicture::Reset() {
-  FLayers = TLayers();
-  FDrag = TDragLayers();
-}
+void TMapPicture::Reset() { FLayers.Clear(); }

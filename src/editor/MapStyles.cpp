@@ -1,19 +1,9 @@
-// Lines in their styles: one line through the style table, and all roads at
-// once so that crossing roads merge.
+// One line in its style, through the style table.
 
 #include "MapRenderer.h"
 #include "editor/styles/LineStyles.h"
 #include "editor/styles/StyleDraw.h"
 #include "model/MapVocabulary.h"
-
-void TMapRenderer::DrawRoads(TCanvas& canvas) const {
-  canvas.Brush.Style = TBrushStyle::Clear;
-  canvas.Pen.Style = TPenStyle::Solid;
-  for (const TMapLine* line : FData.Lines)
-    if (line->LineType == LineTypes::Road && line->Points.size() >= 2) Styles::DrawRoadCasing(canvas, *line);
-  for (const TMapLine* line : FData.Lines)
-    if (line->LineType == LineTypes::Road && line->Points.size() >= 2) Styles::DrawRoadCore(canvas, *line);
-}
 
 void TMapRenderer::DrawMapLine(TCanvas& canvas, const TMapLine& line) const {
   if (line.Points.size() < 2) return;
