@@ -41,16 +41,8 @@ std::string Sum(const QImage& img, const char* name) {
 }
 
 TBitmap SymbolPicture(bool transparent) {
-  QImage img(16, 12, QImage::Format_RGB32);
-  img.fill(Qt::white);
-  QPainter p(&img);
-  p.fillRect(2, 2, 8, 6, QColor(200, 30, 30));
-  p.fillRect(9, 5, 5, 5, QColor(20, 120, 20));
-  p.end();
-  TBitmap b(img);
-  b.SetTransparent(transparent);
-  b.SetTransparentColor(clWhite);
-  return b;
+  return ::SymbolPicture(16, 12, {{QRect(2, 2, 8, 6), QColor(200, 30, 30)}, {QRect(9, 5, 5, 5), QColor(20, 120, 20)}},
+                         transparent);
 }
 
 // Every style at a few widths and slopes, open and closed, plus fills.

@@ -32,15 +32,7 @@ QRect Box(const QImage& img, TColor c, bool notWhite = false) {
 }
 
 TBitmap SymbolImage(bool transparent) {
-  QImage img(20, 20, QImage::Format_RGB32);
-  img.fill(Qt::white);
-  QPainter p(&img);
-  p.fillRect(5, 5, 10, 10, QColor(255, 0, 0));
-  p.end();
-  TBitmap b(img);
-  b.SetTransparent(transparent);
-  b.SetTransparentColor(clWhite);
-  return b;
+  return SymbolPicture(20, 20, {{QRect(5, 5, 10, 10), QColor(255, 0, 0)}}, transparent);
 }
 
 TMapSymbol* MakeSymbol(TPoint at, bool transparent, int size = 40) {

@@ -42,14 +42,6 @@ std::vector<std::pair<TColor, int>> Runs(const QImage& img, int x, int y0, int y
   return runs;
 }
 
-QRect InkBox(const QImage& img) {
-  QRect r;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x)
-      if (PixelAt(img, x, y) != clWhite) r |= QRect(x, y, 1, 1);
-  return r;
-}
-
 using Runs_t = std::vector<std::pair<TColor, int>>;
 
 }  // namespace
