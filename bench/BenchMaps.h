@@ -79,8 +79,8 @@ inline std::unique_ptr<TMapData> MakeMap(int onlyType = -1) {
 // every one of them.
 inline void NumberSymbols(TMapData& data, int rows) {
   const int cells = std::max(1, rows * SymbolSheet::Columns);
-  int i = 0;
-  for (TMapSymbol* s : data.Symbols) {
+  for (int i = 0; i < data.Symbols.Count(); ++i) {
+    TMapSymbol* s = data.Symbols.EditAt(i);
     s->SymbolNumber = 1 + i++ % cells;
     s->IsTransparent = s->Image.Transparent();
   }

@@ -74,12 +74,12 @@ void RepaintDuringDrag(benchmark::State& state, bool large) {
   if (!ShowAt(form, BenchMaps::Width, BenchMaps::Height))
     state.SkipWithError("the surface did not get the size asked for");
   form.LoadMapData(*map);
-  TMapLine* line = TFormMapTest::Data(form).Lines[large ? kDraggedLine : 0];
+  const TMapLine* line = TFormMapTest::Data(form).Lines[large ? kDraggedLine : 0];
   if (line->LineType != LineTypes::Road) state.SkipWithError("the dragged line is not a road");
   // Selected as a press on it selects it (on the full map a later line
   // would take the press).
   const TPoint grab = line->Points[0];
-  TFormMapTest::SelectedLine(form) = line;
+  TFormMapTest::Select(form, line);
   TFormMapTest::Last(form) = grab;
   QImage target(form.Surface()->size(), QImage::Format_RGB32);
   // The first move starts the drag; the moves after it are measured.

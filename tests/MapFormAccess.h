@@ -5,20 +5,24 @@
 
 class TFormMapTest {
  public:
-  static TMapData& Data(TFormMap& f) { return *f.FData; }
-  static void SaveUndo(TFormMap& f) { f.SaveUndo(); }
-  static TMapLine*& SelectedLine(TFormMap& f) { return f.FSelectedLine; }
-  static TMapText*& SelectedText(TFormMap& f) { return f.FSelectedText; }
-  static TMapSymbol*& SelectedSymbol(TFormMap& f) { return f.FSelectedSymbol; }
-  static TMapSymbol*& MovedSymbol(TFormMap& f) { return f.FMovedSymbol; }
-  static TPoint& Last(TFormMap& f) { return f.FLast; }
-  static TPoint& DragOffset(TFormMap& f) { return f.FDragOffset; }
-  static bool& HasPreview(TFormMap& f) { return f.FHasPreview; }
-  static TPoint& PreviewPoint(TFormMap& f) { return f.FPreviewPoint; }
-  static int& SelectedSymbolNumber(TFormMap& f) { return f.FSelectedSymbolNumber; }
+  static TMapEditor& Editor(TFormMap& f) { return f.FEditor; }
+  static TMapData& Data(TFormMap& f) { return *f.FEditor.FData; }
+  static void SaveUndo(TFormMap& f) { f.FEditor.SaveUndo(); }
+  // Selects element as a press on it would, without the press.
+  template <typename T>
+  static void Select(TFormMap& f, const T* element) {
+    f.FEditor.FSelection = TSelection(element);
+  }
+  static void ClearSelection(TFormMap& f) { f.FEditor.FSelection.Clear(); }
+  static const TMapSymbol*& MovedSymbol(TFormMap& f) { return f.FEditor.FSelect.FMovedSymbol; }
+  static TPoint& Last(TFormMap& f) { return f.FEditor.FSelect.FLast; }
+  static TPoint& DragOffset(TFormMap& f) { return f.FEditor.FSelect.FDragOffset; }
+  static bool& HasPreview(TFormMap& f) { return f.FEditor.FPlace.FHasPreview; }
+  static TPoint& PreviewPoint(TFormMap& f) { return f.FEditor.FPlace.FPreviewPoint; }
+  static int& SelectedSymbolNumber(TFormMap& f) { return f.FEditor.FPlace.FSymbolNumber; }
   // Drops the undo and redo snapshots with everything only they hold.
   static void ClearHistory(TFormMap& f) {
-    f.FHistory.Clear();
-    f.FData->ForgetSnapshots();
+    f.FEditor.FHistory.Clear();
+    f.FEditor.FData->ForgetSnapshots();
   }
 };

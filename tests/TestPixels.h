@@ -1,9 +1,13 @@
 #pragma once
 // Helpers shared by the tests of every layer: events and pixels.
 
+#include <QColor>
 #include <QImage>
 #include <QRect>
+#include <initializer_list>
+#include <utility>
 
+#include "platform/Bitmap.h"
 #include "platform/Types.h"
 
 // TOVELKA_ASAN: built with AddressSanitizer, whose shadow memory makes
@@ -21,6 +25,13 @@ void ProcessEvents();
 
 // Colour of pixel (x, y) as a TColor (0x00BBGGRR).
 TColor PixelAt(const QImage& image, int x, int y);
+
+// Bounding box of the pixels that are not white (null when there are none).
+QRect InkBox(const QImage& image);
+
+// A symbol picture: w x h white with the boxes filled in their colours,
+// transparent white when asked.
+TBitmap SymbolPicture(int w, int h, std::initializer_list<std::pair<QRect, QColor>> boxes, bool transparent);
 
 // Pixels of colour c in r (the whole image when r is null).
 int CountColor(const QImage& image, TColor c, QRect r = QRect());

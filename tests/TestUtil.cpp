@@ -15,8 +15,7 @@ TMapSymbol* AddSymbol(TMapData& d, TPoint at, int w, int h) {
   s->Location = at;
   s->Width = w;
   s->Height = h;
-  d.Symbols.Add(s);
-  return s;
+  return AddEditable(d.Symbols, s);
 }
 
 TMapText* AddText(TMapData& d, TPoint at, const QString& text, float size) {
@@ -24,6 +23,5 @@ TMapText* AddText(TMapData& d, TPoint at, const QString& text, float size) {
   t->Text = text;
   t->Location = at;
   t->FontSize = size;
-  d.Texts.Add(t);
-  return t;
+  return AddEditable(d.Texts, t);
 }

@@ -13,6 +13,13 @@ void ResetDrawingSettings();
 // A line with the given points and type.
 TMapLine* MakeLine(const QString& type, std::initializer_list<TPoint> points, float width = 10.0f);
 
+// Adds item to list and hands it back writable, for a test that fills in
+// an element after adding it.
+template <typename T, typename P>
+T* AddEditable(TObjectList<T>& list, P item) {
+  return list.Edit(list.Add(std::move(item)));
+}
+
 // A symbol or a text added to d.
 TMapSymbol* AddSymbol(TMapData& d, TPoint at, int w = 32, int h = 32);
 TMapText* AddText(TMapData& d, TPoint at, const QString& text = QStringLiteral("文"), float size = 16.0f);

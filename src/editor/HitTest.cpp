@@ -56,11 +56,11 @@ double DistanceToSegment(TPoint p, TPoint a, TPoint b) {
   return std::hypot(double(p.X) - cx, double(p.Y) - cy);
 }
 
-TMapText* FindTextAt(const TMapData& data, TPoint p) {
+const TMapText* FindTextAt(const TMapData& data, TPoint p, const THitTolerance& tol) {
   for (int i = data.Texts.Count() - 1; i >= 0; --i) {
-    TMapText* t = data.Texts[i];
-    // A size that is not a number leaves the smallest square (std::max keeps 30).
-    const double r = std::max(30.0, double(t->Text.size()) * double(t->FontSize));
+    const TMapText* t = data.Texts[i];
+    // A size that is not a number leaves the smallest square (std::max keeps the first).
+    const double r = std::max(tol.TextSquare, double(t->Text.size()) * double(t->FontSize));
     const double dx = std::fabs(double(int64_t(p.X) - int64_t(t->Location.X)));
     const double dy = std::fabs(double(int64_t(p.Y) - int64_t(t->Location.Y)));
     if (dx < r && dy < r) return t;
@@ -68,37 +68,38 @@ TMapText* FindTextAt(const TMapData& data, TPoint p) {
   return nullptr;
 }
 
-TMapSymbol* FindSymbolAt(const TMapData& data, TPoint p) {
+const TMapSymbol* FindSymbolAt(const TMapData& data, TPoint p, const THitTolerance& tol) {
   for (int i = data.Symbols.Count() - 1; i >= 0; --i) {
-    TMapSymbol* s = data.Symbols[i];
-    const int64_t left = int64_t(s->Location.X) - 10;
-    const int64_t top = int64_t(s->Location.Y) - 10;
-    const int64_t right = int64_t(s->Location.X) + s->Width + 10;
-    const int64_t bottom = int64_t(s->Location.Y) + s->Height + 10;
+    const TMapSymbol* s = data.Symbols[i];
+    const int64_t m = tol.SymbolMargin;
+    const int64_t left = int64_t(s->Location.X) - m;
+    const int64_t top = int64_t(s->Location.Y) - m;
+    const int64_t right = int64_t(s->Location.X) + s->Width + m;
+    const int64_t bottom = int64_t(s->Location.Y) + s->Height + m;
     if (left <= p.X && p.X < right && top <= p.Y && p.Y < bottom) return s;
   }
   return nullptr;
 }
 
-TMapLine* FindLineAt(const TMapData& data, TPoint p) {
+const TMapLine* FindLineAt(const TMapData& data, TPoint p, const THitTolerance& tol) {
   for (int i = data.Lines.Count() - 1; i >= 0; --i) {
-    TMapLine* l = data.Lines[i];
+    const TMapLine* l = data.Lines[i];
     const QList<TPoint>& pts = l->Points;
-    if (l->LineType == LineTypes::Text && !pts.isEmpty() && double(SingleDistance(p, pts.first())) < 30.0)
+    if (l->LineType == LineTypes::Text && !pts.isEmpty() && double(SingleDistance(p, pts.first())) < tol.TextLineStart)
       return l;
     for (const TPoint& q : pts)
-      if (double(SingleDistance(p, q)) < 7.0) return l;
-    // A width that is not a number leaves the smallest threshold (std::max keeps 6).
-    const double limit = std::max(6.0, double(l->LineWidth) / 2.0 + 3.0);
+      if (double(SingleDistance(p, q)) < tol.Vertex) return l;
+    // A width that is not a number leaves the smallest threshold (std::max keeps the first).
+    const double limit = std::max(tol.SegmentLeast, double(l->LineWidth) / 2.0 + tol.SegmentBeyondHalf);
     for (qsizetype j = 0; j + 1 < pts.size(); ++j)
       if (DistanceToSegment(p, pts[j], pts[j + 1]) < limit) return l;
   }
   return nullptr;
 }
 
-TMapLine* FindClosedShapeAt(const TMapData& data, TPoint p) {
+const TMapLine* FindClosedShapeAt(const TMapData& data, TPoint p) {
   for (int i = data.Lines.Count() - 1; i >= 0; --i) {
-    TMapLine* l = data.Lines[i];
+    const TMapLine* l = data.Lines[i];
     if (!IsClosedDrawMode(l->DrawMode)) continue;
     const QList<TPoint>& pts = l->Points;
     if (pts.size() < 3) continue;

@@ -1,17 +1,19 @@
 #pragma once
-// TFormMap: the map window. Owns the current document, the undo and redo
-// histories, its copy of the symbol sheet and the editing state; paints the
-// map through TMapRenderer and turns mouse and key input into edits.
+// TFormMap: the map window. A thin widget over TMapEditor, which owns the
+// current document, the undo and redo histories and the editing state: the
+// window hands it mouse and key input in map coordinates and asks its
+// surface to repaint when an operation says so; the surface is painted by
+// TMapPicture.
 
-#include <QImage>
 #include <QWidget>
 #include <functional>
 #include <memory>
-#include <vector>
 
+#include "editor/MapEditor.h"
+#include "editor/MapPicture.h"
 #include "editor/MapRenderer.h"
 #include "model/MapModel.h"
-#include "model/UndoHistory.h"
+#include "model/SymbolSheet.h"
 #include "platform/Bitmap.h"
 
 class TFormMap;
@@ -50,6 +52,7 @@ class TFormMap : public QWidget {
 
   TMapData* GetMapData() const;            // a new copy, owned by the caller
   void LoadMapData(const TMapData& data);  // copies data; the caller keeps it
+  void LoadMapData(std::unique_ptr<TMapData> data);  // takes data over without a copy
   void UpdateSymbol(const TBitmap* image, int symbolNumber);
   void Undo();
   void Redo();
@@ -57,38 +60,35 @@ class TFormMap : public QWidget {
   void RenderTo(TCanvas& canvas);
 
   // Changes since the document was started, opened or last saved.
-  bool IsModified() const { return FModified; }
+  bool IsModified() const { return FEditor.IsModified(); }
   // The document as it is now was saved.
-  void MarkSaved() { FModified = false; }
+  void MarkSaved() { FEditor.MarkSaved(); }
   // Called after the document was marked changed (an edit, undo or redo).
   std::function<void()> OnChange;
 
-  // Read access for the tool window and tests.
-  const TMapData& Data() const { return *FData; }
-  int UndoCount() const { return FHistory.UndoCount(); }
-  int RedoCount() const { return FHistory.RedoCount(); }
+  // The editing engine, and read access for the tool window and tests.
+  const TMapEditor& Editor() const { return FEditor; }
+  const TMapData& Data() const { return FEditor.Data(); }
+  int UndoCount() const { return FEditor.UndoCount(); }
+  int RedoCount() const { return FEditor.RedoCount(); }
   QWidget* Surface() const { return FSurface; }
-  const TBitmap& Palette() const { return FPalette; }
-  int PaletteRows() const { return FPaletteRows; }
-  const TBitmap& SelectedImage() const { return FSelectedImage; }
-  TMapLine* SelectedLine() const { return FSelectedLine; }
-  TMapSymbol* SelectedSymbol() const { return FSelectedSymbol; }
-  TMapText* SelectedText() const { return FSelectedText; }
-  TMapSymbol* MovedSymbol() const { return FMovedSymbol; }
-  bool IsDrawing() const { return FDrawing; }
-  const QList<TPoint>& CurrentPoints() const { return FCurrent; }
+  const TBitmap& Palette() const { return FEditor.Sheet(); }
+  int PaletteRows() const { return FEditor.SheetRows(); }
+  const TBitmap& SelectedImage() const { return FEditor.PlaceTool().Image(); }
+  const TMapLine* SelectedLine() const { return FEditor.Selection().Line(); }
+  const TMapSymbol* SelectedSymbol() const { return FEditor.Selection().Symbol(); }
+  const TMapText* SelectedText() const { return FEditor.Selection().Text(); }
+  const TMapSymbol* MovedSymbol() const { return FEditor.SelectTool().MovedSymbol(); }
+  bool IsDrawing() const { return FEditor.DrawTool().Drawing(); }
+  const QList<TPoint>& CurrentPoints() const { return FEditor.DrawTool().Points(); }
 
   // The renderer fed with the document and the marks of the moment.
   TMapRenderer MakeRenderer() const;
 
-  // Paints the surface as its paint handler does: while a shape is drawn or
-  // a symbol's placing preview shows, from cached layers under and over the
-  // previews; otherwise the whole map.
+  // Paints the surface as its paint handler does (TMapPicture).
   void PaintSurface(QPainter& painter);
-  // The layers are kept between paints (tests and benchmarks look at this).
-  bool HasLayerCache() const { return !FLayers.Below.isNull(); }
-  // While an element is dragged, what lies under and over it is kept too.
-  bool HasDragCache() const { return FDrag.Parts > 0; }
+  bool HasLayerCache() const { return FPicture.HasLayerCache(); }
+  bool HasDragCache() const { return FPicture.HasDragCache(); }
 
   // Mouse and key handlers (the surface and the window call them).
   void SurfaceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, int x,
@@ -105,84 +105,12 @@ class TFormMap : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void SaveUndo();
-  void SaveMoveUndo();
-  // Readies data to become the current document (may run out of memory; the
-  // window is unchanged then).
-  void PrepareDocument(TMapData& data) const;
-  // Makes data the current document, as loading a map or a snapshot does.
-  void LoadDocument(std::unique_ptr<TMapData> data);
-  // Hit testing on the current document (HitTest.h).
-  TMapText* FindTextAt(TPoint p) const;
-  TMapSymbol* FindSymbolAt(TPoint p) const;
-  TMapLine* FindLineAt(TPoint p) const;
-  TMapLine* FindClosedShapeAt(TPoint p) const;
-  void RestoreSymbolImage(TMapSymbol& symbol);
+  TFormMap(QWidget* owner, const SymbolSheet::TSheet& sheet);
+  // Asks the surface for a paint when the operation changed what it shows.
+  void Repaint(TRepaint repaint);
   void SurfacePaint();
-  // Requests a repaint after anything but the previews may have changed:
-  // the cached layers are rebuilt at the next paint.
-  void Repaint();
-  // Requests a repaint after only the previews changed.
-  void RepaintPreviews();
-  // Requests a repaint after only the dragged element moved.
-  void RepaintMoving(const TMapRenderer::TMoving& moving);
-  bool IsMoving() const { return FMoving.Line || FMoving.Symbol || FMoving.Text; }
-  // Paints from the layers around the dragged element; false when the
-  // picture cannot be cut around it.
-  bool PaintDragged(QPainter& painter, const TMapRenderer& renderer);
-  bool PreviewsShown() const;
-  void UpdateCurrentShape(TPoint p, Qt::KeyboardModifiers shift);
-  // The selecting branch of a press; false when nothing was found.
-  bool SelectAt(TPoint p);
 
   TPaintBox* FSurface = nullptr;
-  std::unique_ptr<TMapData> FData;
-  TUndoHistory FHistory;
-  TBitmap FPalette;
-  int FPaletteRows = 10;
-  TBitmap FSelectedImage;
-  int FSelectedSymbolNumber = 0;
-  TPoint FPreviewPoint;
-  bool FHasPreview = false;
-  QList<TPoint> FCurrent;
-  TPoint FStart;
-  TPoint FLast;
-  bool FDrawing = false;
-  bool FModified = false;
-  TMapText* FSelectedText = nullptr;
-  TMapLine* FSelectedLine = nullptr;
-  TMapSymbol* FSelectedSymbol = nullptr;
-  TMapSymbol* FMovedSymbol = nullptr;
-  TPoint FDragOffset;
-
-  // What lies under and over the previews, kept while they move.
-  struct TLayers {
-    QImage Below;  // background to symbols
-    QImage Above;  // text lines and placed texts, on transparent
-    uint64_t Revision = 0;
-    const void* SelectedLine = nullptr;
-    const void* SelectedSymbol = nullptr;
-    const void* SelectedText = nullptr;
-  };
-  TLayers FLayers;
-  QImage FBack;  // the whole map, painted when nothing moves over it
-
-  // What lies under and over an element while it is dragged: the element's
-  // parts are drawn between the layers at every move, and the picture is
-  // put together again only where they were or are.
-  struct TDragLayers {
-    int Parts = 0;
-    std::vector<QImage> Layers;     // Parts + 1; the first opaque, the others on transparent (null: empty)
-    std::vector<QImage> Pieces;     // the element's parts, each on transparent
-    std::vector<QRect> PieceRects;  // where each part was drawn last
-    QImage Frame;                   // the picture shown
-    uint64_t Revision = 0;
-    TMapRenderer::TMoving Moving;
-    const void* SelectedLine = nullptr;
-    const void* SelectedSymbol = nullptr;
-    const void* SelectedText = nullptr;
-  };
-  TDragLayers FDrag;
-  TMapRenderer::TMoving FMoving;  // the element the last move dragged, if any
-  uint64_t FRevision = 1;         // bumped by every repaint request but a preview's
+  TMapEditor FEditor;
+  TMapPicture FPicture;
 };

@@ -1,5 +1,5 @@
-// The map in its layers: background, fills, roads, lines, stations, the
-// selection highlight, symbols, the previews, text lines and placed texts.
+// Drawing the map's items: symbols, placed texts, the previews and the
+// editor's marks (the order they are drawn in: MapRenderPlan.cpp).
 
 #include <QtMath>
 #include <algorithm>
@@ -37,37 +37,7 @@ int FontPoints(float size) {
   return std::clamp<int32_t>(RoundHalfEven(size), 1, MaxFontSize);
 }
 
-void TMapRenderer::RenderTo(TCanvas& canvas) const {
-  RenderBelowPreviews(canvas);
-  RenderPreviews(canvas);
-  RenderAbovePreviews(canvas);
-}
-
-void TMapRenderer::RenderBelowPreviews(TCanvas& canvas) const {
-  canvas.Brush.Color = clWhite;
-  canvas.Brush.Style = TBrushStyle::Solid;
-  canvas.FillRect(0, 0, FWidth, FHeight);
-  canvas.Pen.Mode = TPenMode::Copy;
-
-  // Area fills, under every stroke.
-  for (const TMapLine* line : FData.Lines) MapMarks::DrawFill(canvas, *line);
-
-  DrawRoads(canvas);
-
-  const QString road = LineTypes::Road, station = LineTypes::Station, text = LineTypes::Text;
-  for (const TMapLine* line : FData.Lines)
-    if (line->LineType != road && line->LineType != station && line->LineType != text)
-      DrawMapLine(canvas, *line);
-  for (const TMapLine* line : FData.Lines)
-    if (line->LineType == station) DrawMapLine(canvas, *line);
-
-  // Highlight of the selected line, over the line and under the symbols.
-  if (Marks.SelectedLine) MapMarks::DrawHighlight(canvas, *Marks.SelectedLine);
-
-  for (const TMapSymbol* symbol : FData.Symbols) DrawSymbol(canvas, *symbol);
-}
-
-void TMapRenderer::RenderPreviews(TCanvas& canvas) const {
+void TMapRenderer::DrawPreviews(TCanvas& canvas) const {
   // The shape being drawn.
   if (Marks.Drawing && Marks.Current && Marks.Current->size() >= 2) {
     const QString& type = Marks.LineType;
@@ -90,21 +60,10 @@ void TMapRenderer::RenderPreviews(TCanvas& canvas) const {
   // The symbol about to be placed, at the size it will get.
   const TBitmap* image = Marks.SelectedImage;
   if (image && !image->Empty()) {
-    const int w = std::max(1, RoundHalfEven(image->Width() * 0.15));
-    const int h = std::max(1, RoundHalfEven(image->Height() * 0.15));
     if (Marks.HasPreview)
-      canvas.StretchDraw(QRectF(Marks.PreviewPoint.X, Marks.PreviewPoint.Y, w, h), *image);
-  }
-}
-
-void TMapRenderer::RenderAbovePreviews(TCanvas& canvas) const {
-  const QString text = LineTypes::Text;
-  for (const TMapLine* line : FData.Lines)
-    if (line->LineType == text) DrawMapLine(canvas, *line);
-
-  for (const TMapText* t : FData.Texts) {
-    DrawMapText(canvas, *t);
-    if (t == Marks.SelectedText) MapMarks::DrawTextFrame(canvas, *t);
+      canvas.StretchDraw(QRectF(Marks.PreviewPoint.X, Marks.PreviewPoint.Y, PlacedSymbolSize(image->Width()),
+                                PlacedSymbolSize(image->Height())),
+                         *image);
   }
 }
 

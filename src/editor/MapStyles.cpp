@@ -1,5 +1,4 @@
-// Lines in their styles: one line through the style table, and all roads at
-// once so that crossing roads merge.
+// One line in its style, through the style table.
 
 #include <cstdint>
 
@@ -7,22 +6,6 @@
 #include "editor/styles/LineStyles.h"
 #include "editor/styles/StyleDraw.h"
 #include "model/MapVocabulary.h"
-
-void TMapRenderer::DrawRoads(TCanvas& canvas) const {
-  canvas.Brush.Style = TBrushStyle::Clear;
-  canvas.Pen.Style = TPenStyle::Solid;
-  int64_t cased = 0;
-  for (const TMapLine* line : FData.Lines)
-    if (line->LineType == LineTypes::Road && line->Points.size() >= 2 &&
-        canvas.DrawCalls < Styles::MaxLineDrawCalls) {
-      Styles::DrawRoadCasing(canvas, *line);
-      ++cased;
-    }
-  // The cores of the roads whose casings were drawn (the first ones).
-  for (const TMapLine* line : FData.Lines)
-    if (line->LineType == LineTypes::Road && line->Points.size() >= 2 && cased-- > 0)
-      Styles::DrawRoadCore(canvas, *line);
-}
 
 void TMapRenderer::DrawMapLine(TCanvas& canvas, const TMapLine& line) const {
   if (line.Points.size() < 2 || canvas.DrawCalls >= Styles::MaxLineDrawCalls) return;

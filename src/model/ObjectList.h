@@ -1,17 +1,18 @@
 #pragma once
 // An owning list: removing an element, clearing the list or destroying it
-// frees the elements. Elements are reached by plain pointers.
+// frees the elements. The list hands its elements out for reading only
+// (const T*); Edit is the one way to change an element in place.
 //
 // The list keeps a revision, a value taken from one process-wide counter at
-// every change of its membership and at every Changing call, so a list whose
+// every change of its membership and at every Edit, so a list whose
 // revision is the same as before has not changed.
 //
 // Undo snapshots (TUndoHistory) hold the elements through TFrozen handles
 // that the list keeps beside them: a handle stands for the live element as it
 // is until the element changes or leaves the list, and then keeps a copy of
 // it as it was. So a snapshot copies no element, and an element is copied
-// once, when it first changes after a snapshot. Whoever edits an element in
-// place must call Changing before the edit.
+// once, when it first changes after a snapshot: Edit makes that copy before
+// it hands out the element writable, so no edit can reach a snapshot.
 
 #include <algorithm>
 #include <atomic>
@@ -56,16 +57,18 @@ class TObjectList {
 
   int Count() const { return int(FItems.size()); }
   bool Empty() const { return FItems.empty(); }
-  T* operator[](int i) const { return FItems[size_t(i)].get(); }
-  T* First() const { return FItems.empty() ? nullptr : FItems.front().get(); }
-  T* Last() const { return FItems.empty() ? nullptr : FItems.back().get(); }
+  const T* operator[](int i) const { return FItems[size_t(i)].get(); }
+  const T* First() const { return FItems.empty() ? nullptr : FItems.front().get(); }
+  const T* Last() const { return FItems.empty() ? nullptr : FItems.back().get(); }
 
   // Takes ownership.
-  T* Add(T* item) { return AddShared(std::shared_ptr<T>(item)); }
-  T* Add(std::unique_ptr<T> item) { return AddShared(std::shared_ptr<T>(std::move(item))); }
+  const T* Add(T* item) { return AddShared(std::shared_ptr<T>(item)); }
+  const T* Add(std::unique_ptr<T> item) { return AddShared(std::shared_ptr<T>(std::move(item))); }
   // Adds an element held by a shared pointer made for it (std::make_shared
   // gives the element and its count one allocation); the list must be its
-  // only owner.
+  // only owner. Returns the element writable for a reader that fills it in
+  // right away: no snapshot can hold an element the list has just taken,
+  // so until the next snapshot of the list the pointer is safe to write.
   T* AddShared(std::shared_ptr<T> item) {
     FFrozen.emplace_back();
     try {
@@ -78,7 +81,7 @@ class TObjectList {
     return FItems.back().get();
   }
   // Takes ownership; the element goes to position i.
-  T* Insert(int i, std::unique_ptr<T> item) {
+  const T* Insert(int i, std::unique_ptr<T> item) {
     FFrozen.insert(FFrozen.begin() + i, nullptr);
     try {
       FItems.insert(FItems.begin() + i, std::shared_ptr<T>(std::move(item)));
@@ -140,15 +143,19 @@ class TObjectList {
     Changed();
   }
 
-  // Call before item (an element of this list) is edited in place: the
-  // snapshots that hold it keep it as it is now.
-  void Changing(const T* item) {
+  // The one way to change an element in place: the snapshots that hold
+  // item keep it as it is now, and item comes back writable for this edit
+  // (nullptr when it is not in the list). Call it again for a later edit:
+  // a snapshot may have been taken in between.
+  T* Edit(const T* item) {
     const int i = IndexOf(item);
-    if (i >= 0) {
-      Preserve(size_t(i));
-      FFrozen[size_t(i)].reset();
-    }
+    return i >= 0 ? EditAt(i) : nullptr;
+  }
+  T* EditAt(int i) {
+    Preserve(size_t(i));
+    FFrozen[size_t(i)].reset();
     Changed();
+    return FItems[size_t(i)].get();
   }
   uint64_t Revision() const { return FRevision; }
   // Makes now the copies that snapshots will need once the elements leave
@@ -176,11 +183,11 @@ class TObjectList {
     }
   }
 
-  // Iterates as T*.
+  // Iterates as const T*.
   class const_iterator {
    public:
     explicit const_iterator(typename Storage::const_iterator it) : FIt(it) {}
-    T* operator*() const { return FIt->get(); }
+    const T* operator*() const { return FIt->get(); }
     const_iterator& operator++() {
       ++FIt;
       return *this;

@@ -176,7 +176,8 @@ void RestoreSymbolImage(const TBitmap& sheet, int rows, TMapSymbol& symbol) {
 }
 
 void RestoreSymbolImages(const TBitmap& sheet, int rows, TMapData& data) {
-  for (TMapSymbol* s : data.Symbols) RestoreSymbolImage(sheet, rows, *s);
+  if (sheet.Empty()) return;
+  for (int i = 0; i < data.Symbols.Count(); ++i) RestoreSymbolImage(sheet, rows, *data.Symbols.EditAt(i));
 }
 
 }  // namespace SymbolSheet

@@ -41,16 +41,8 @@ std::string Sum(const QImage& img, const char* name) {
 }
 
 TBitmap SymbolPicture(bool transparent) {
-  QImage img(16, 12, QImage::Format_RGB32);
-  img.fill(Qt::white);
-  QPainter p(&img);
-  p.fillRect(2, 2, 8, 6, QColor(200, 30, 30));
-  p.fillRect(9, 5, 5, 5, QColor(20, 120, 20));
-  p.end();
-  TBitmap b(img);
-  b.SetTransparent(transparent);
-  b.SetTransparentColor(clWhite);
-  return b;
+  return ::SymbolPicture(16, 12, {{QRect(2, 2, 8, 6), QColor(200, 30, 30)}, {QRect(9, 5, 5, 5), QColor(20, 120, 20)}},
+                         transparent);
 }
 
 // Every style at a few widths and slopes, open and closed, plus fills.
@@ -64,7 +56,7 @@ void AddLines(TMapData& d) {
     const float widths[] = {1.0f, 6.5f, 14.0f};
     for (int k = 0; k < 3; ++k) {
       const int x = 10 + k * 150;
-      TMapLine* l = d.Lines.Add(MakeLine(
+      TMapLine* l = AddEditable(d.Lines, MakeLine(
           type, {{x, y}, {x + 40, y + 3}, {x + 75, y + 25}, {x + 110, y - 4}, {x + 130, y + 10}}, widths[k]));
       l->LineColor = RGBColor(30 + 60 * k, 90, 200 - 50 * k);
     }
@@ -72,10 +64,10 @@ void AddLines(TMapData& d) {
   }
   // Closed shapes: a rectangle and a circle-like polygon, filled.
   TMapLine* rect =
-      d.Lines.Add(MakeLine(LineTypes::River, {{470, 20}, {560, 20}, {560, 90}, {470, 90}, {470, 20}}, 8));
+      AddEditable(d.Lines, MakeLine(LineTypes::River, {{470, 20}, {560, 20}, {560, 90}, {470, 90}, {470, 20}}, 8));
   rect->IsFilled = true;
   rect->FillColor = RGBColor(250, 220, 120);
-  TMapLine* ring = d.Lines.Add(MakeLine(LineTypes::NationalRailway, {}, 9));
+  TMapLine* ring = AddEditable(d.Lines, MakeLine(LineTypes::NationalRailway, {}, 9));
   for (int i = 0; i <= 72; ++i) {
     const double a = i * M_PI / 36;
     ring->Points.append(TPoint(int(515 + 40 * std::cos(a)), int(160 + 30 * std::sin(a))));

@@ -140,7 +140,7 @@ class FindLineAtTest : public ::testing::TestWithParam<LineCase> {};
 TEST_P(FindLineAtTest, Thresholds) {
   const LineCase& c = GetParam();
   TMapData d;
-  TMapLine* l = d.Lines.Add(MakeLine(c.type, {}, c.width));
+  TMapLine* l = AddEditable(d.Lines, MakeLine(c.type, {}, c.width));
   l->Points = c.points;
   EXPECT_EQ(FindLineAt(d, c.p) != nullptr, c.hit);
 }
@@ -181,8 +181,8 @@ TEST(FindLineAt, LastAddedWinsAndEmptyLinesAreSkipped) {
   TMapData d;
   EXPECT_EQ(FindLineAt(d, {0, 0}), nullptr);
   d.Lines.Add(MakeLine(TextLine, {}));
-  TMapLine* older = d.Lines.Add(MakeLine(Solid, {{0, 100}, {200, 100}}));
-  TMapLine* newer = d.Lines.Add(MakeLine(Solid, {{100, 0}, {100, 200}}));
+  TMapLine* older = AddEditable(d.Lines, MakeLine(Solid, {{0, 100}, {200, 100}}));
+  TMapLine* newer = AddEditable(d.Lines, MakeLine(Solid, {{100, 0}, {100, 200}}));
   EXPECT_EQ(FindLineAt(d, {100, 100}), newer);
   EXPECT_EQ(FindLineAt(d, {20, 100}), older);
 }
@@ -282,7 +282,7 @@ TEST_F(SelectingPress, TextsBeforeSymbolsBeforeLines) {
 }
 
 TEST_F(SelectingPress, TextLineHandsItsFontToTheSettings) {
-  TMapLine* l = Doc().Lines.Add(MakeLine(TextLine, {{100, 100}, {400, 100}}));
+  TMapLine* l = AddEditable(Doc().Lines, MakeLine(TextLine, {{100, 100}, {400, 100}}));
   l->FontName = QStringLiteral("Yu Gothic UI");
   l->FontSize = 24.5f;
   l->TextStyle = fsBold | fsUnderline;
@@ -290,7 +290,7 @@ TEST_F(SelectingPress, TextLineHandsItsFontToTheSettings) {
   l->IsVertical = true;
   l->Text = QStringLiteral("川沿いの道");
   l->LineColor = 0x00FF00;
-  TMapLine* road = Doc().Lines.Add(MakeLine(Road, {{100, 300}, {400, 300}}));
+  TMapLine* road = AddEditable(Doc().Lines, MakeLine(Road, {{100, 300}, {400, 300}}));
   road->FontName = QStringLiteral("Other");
 
   Click(115, 120);  // near the first point only

@@ -31,7 +31,7 @@ TRendered Render(const TMapData& data) {
 }
 
 TMapLine* AddLine(TMapData& d, const QString& type, float width) {
-  TMapLine* l = d.Lines.Add(MakeLine(type, {}, width));
+  TMapLine* l = AddEditable(d.Lines, MakeLine(type, {}, width));
   l->LineColor = 0x2040C0;
   return l;
 }

@@ -35,7 +35,7 @@ class LayerCacheTest : public MapWindowTest {
     text->Location = TPoint(40, 60);
     doc.Texts.Add(text);
     Form.LoadMapData(doc);
-    TFormMapTest::SelectedText(Form) = TFormMapTest::Data(Form).Texts[0];
+    TFormMapTest::Select(Form, TFormMapTest::Data(Form).Texts[0]);
     DrawingSettings.LineType = LineTypes::Road;
     DrawingSettings.LineWidth = 10.0f;
   }
@@ -152,7 +152,7 @@ class DragLayerTest : public LayerCacheTest, public ::testing::WithParamInterfac
     TMapData& d = TFormMapTest::Data(Form);
     d.Lines.Add(MakeLine(LineTypes::River, {{250, 60}, {260, 290}}, 6));
     d.Lines.Add(MakeLine(LineTypes::Road, {{330, 20}, {380, 280}}, 14));
-    TFormMapTest::SelectedText(Form) = nullptr;
+    TFormMapTest::ClearSelection(Form);
   }
 };
 

@@ -49,8 +49,8 @@ TEST(MapForm, StartsEmptyWithItsCaptionAndSurface) {
 TEST(MapForm, UndoAndRedoClearTheSelectionAndEndADrag) {
   TFormMap f;
   A::SaveUndo(f);
-  auto* s = A::Data(f).Symbols.Add(new TMapSymbol);
-  A::SelectedSymbol(f) = s;
+  auto* s = AddEditable(A::Data(f).Symbols, new TMapSymbol);
+  A::Select(f, s);
   A::MovedSymbol(f) = s;
   f.Undo();
   EXPECT_EQ(f.SelectedSymbol(), nullptr);
@@ -66,7 +66,7 @@ TEST_F(MapFormWithSheet, UndoThenRedoRestoresEveryFieldAndRecutsPictures) {
   ASSERT_FALSE(f.Palette().Empty());
 
   A::SaveUndo(f);
-  TMapLine* l = A::Data(f).Lines.Add(MakeLine(LineTypes::Text, {{1, 2}, {30, 40}}, 7.5f));
+  TMapLine* l = AddEditable(A::Data(f).Lines, MakeLine(LineTypes::Text, {{1, 2}, {30, 40}}, 7.5f));
   l->DrawMode = DrawModes::Rectangle;
   l->Text = QStringLiteral("北口");
   l->FontName = QStringLiteral("Yu Gothic UI");
@@ -77,13 +77,13 @@ TEST_F(MapFormWithSheet, UndoThenRedoRestoresEveryFieldAndRecutsPictures) {
   l->TextColor = 0x123456;
   l->FillColor = 0x654321;
   l->LineColor = 0x0000FF;
-  auto* s = A::Data(f).Symbols.Add(new TMapSymbol);
+  auto* s = AddEditable(A::Data(f).Symbols, new TMapSymbol);
   s->SymbolNumber = 6;
   s->Location = TPoint(5, 6);
   s->Width = 15;
   s->Height = 12;
   s->IsTransparent = true;
-  auto* t = A::Data(f).Texts.Add(new TMapText);
+  auto* t = AddEditable(A::Data(f).Texts, new TMapText);
   t->Text = QStringLiteral("公園");
   t->Angle = -45.0f;
   t->Location = TPoint(-3, 9);
@@ -128,7 +128,7 @@ TEST_F(MapFormWithSheet, UndoThenRedoRestoresEveryFieldAndRecutsPictures) {
 TEST_F(MapFormWithSheet, SymbolsWithoutACellKeepTheirPicture) {
   TMapData doc;
   for (int number : {0, 81, -5}) {
-    auto* s = doc.Symbols.Add(new TMapSymbol);
+    auto* s = AddEditable(doc.Symbols, new TMapSymbol);
     s->SymbolNumber = number;
     s->Image.SetSize(3, 3);
   }
@@ -142,13 +142,13 @@ TEST(MapForm, LoadAndGetLeaveTheOtherDocumentAlone) {
   doc->Lines.Add(MakeLine(LineTypes::River, {{0, 0}, {5, 5}}));
   f.LoadMapData(*doc);
   EXPECT_EQ(f.UndoCount(), 0);  // loading records no snapshot
-  doc->Lines[0]->Points.append(TPoint(9, 9));
+  doc->Lines.EditAt(0)->Points.append(TPoint(9, 9));
   doc.reset();
   ASSERT_EQ(f.Data().Lines.Count(), 1);
   EXPECT_EQ(f.Data().Lines[0]->Points.size(), 2);
 
   std::unique_ptr<TMapData> copy(f.GetMapData());
-  A::Data(f).Lines[0]->Points[0] = TPoint(7, 7);
+  A::Data(f).Lines.EditAt(0)->Points[0] = TPoint(7, 7);
   A::Data(f).Lines.Clear();
   ASSERT_EQ(copy->Lines.Count(), 1);
   EXPECT_EQ(copy->Lines[0]->Points[0], TPoint(0, 0));
@@ -162,17 +162,17 @@ TEST(MapForm, ApplyTextSettingsRestylesOnlyTextsAndTextLines) {
   DrawingSettings.TextColor = 0x0000FF;
   DrawingSettings.IsVertical = true;
   TFormMap f;
-  TMapLine* road = A::Data(f).Lines.Add(MakeLine(LineTypes::Road, {{0, 0}, {9, 9}}));
-  TMapLine* textLine = A::Data(f).Lines.Add(MakeLine(LineTypes::Text, {{0, 0}, {9, 9}}));
-  TMapText* text = A::Data(f).Texts.Add(new TMapText);
+  TMapLine* road = AddEditable(A::Data(f).Lines, MakeLine(LineTypes::Road, {{0, 0}, {9, 9}}));
+  TMapLine* textLine = AddEditable(A::Data(f).Lines, MakeLine(LineTypes::Text, {{0, 0}, {9, 9}}));
+  TMapText* text = AddEditable(A::Data(f).Texts, new TMapText);
 
-  A::SelectedLine(f) = road;
+  A::Select(f, road);
   f.ApplyTextSettings();
   EXPECT_EQ(f.UndoCount(), 0);
   EXPECT_EQ(road->FontName, QStringLiteral("MS UI Gothic"));
   EXPECT_FALSE(road->IsVertical);
 
-  A::SelectedLine(f) = textLine;
+  A::Select(f, textLine);
   f.ApplyTextSettings();
   EXPECT_EQ(f.UndoCount(), 1);
   EXPECT_EQ(textLine->FontName, QStringLiteral("Yu Gothic UI"));
@@ -181,8 +181,7 @@ TEST(MapForm, ApplyTextSettingsRestylesOnlyTextsAndTextLines) {
   EXPECT_EQ(textLine->TextColor, 0x0000FFu);
   EXPECT_TRUE(textLine->IsVertical);
 
-  A::SelectedLine(f) = nullptr;
-  A::SelectedText(f) = text;
+  A::Select(f, text);
   f.ApplyTextSettings();
   EXPECT_EQ(f.UndoCount(), 2);
   EXPECT_TRUE(text->IsVertical);
@@ -216,9 +215,9 @@ TEST_F(MapWindowTest, EveryEditComesBackExactlyThroughUndoAndRedo) {
   TMapData start;
   start.Lines.Add(MakeLine(LineTypes::Road, {{20, 20}, {200, 20}}));
   TMapLine* shape =
-      start.Lines.Add(MakeLine(LineTypes::Plain, {{20, 100}, {120, 100}, {120, 200}, {20, 200}, {20, 100}}));
+      AddEditable(start.Lines, MakeLine(LineTypes::Plain, {{20, 100}, {120, 100}, {120, 200}, {20, 200}, {20, 100}}));
   shape->DrawMode = DrawModes::Rectangle;
-  TMapLine* textLine = start.Lines.Add(MakeLine(LineTypes::Text, {{300, 300}, {500, 300}}));
+  TMapLine* textLine = AddEditable(start.Lines, MakeLine(LineTypes::Text, {{300, 300}, {500, 300}}));
   textLine->Text = QStringLiteral("本町");
   AddSymbol(start, {400, 100});
   AddText(start, {600, 50});

@@ -32,15 +32,7 @@ QRect Box(const QImage& img, TColor c, bool notWhite = false) {
 }
 
 TBitmap SymbolImage(bool transparent) {
-  QImage img(20, 20, QImage::Format_RGB32);
-  img.fill(Qt::white);
-  QPainter p(&img);
-  p.fillRect(5, 5, 10, 10, QColor(255, 0, 0));
-  p.end();
-  TBitmap b(img);
-  b.SetTransparent(transparent);
-  b.SetTransparentColor(clWhite);
-  return b;
+  return SymbolPicture(20, 20, {{QRect(5, 5, 10, 10), QColor(255, 0, 0)}}, transparent);
 }
 
 TMapSymbol* MakeSymbol(TPoint at, bool transparent, int size = 40) {
@@ -79,10 +71,10 @@ TEST(RenderTest, FillsLieUnderEveryStroke) {
   TMapData data;
   data.Lines.Add(MakeLine("実線", {{50, 150}, {350, 150}}, 4));
   TMapLine* shape =
-      data.Lines.Add(MakeLine("川", {{100, 100}, {300, 100}, {300, 200}, {100, 200}, {100, 100}}, 4));
+      AddEditable(data.Lines, MakeLine("川", {{100, 100}, {300, 100}, {300, 200}, {100, 200}, {100, 100}}, 4));
   shape->IsFilled = true;
   shape->FillColor = Green;
-  TMapLine* twoPoints = data.Lines.Add(MakeLine("実線", {{10, 10}, {380, 280}}, 1));
+  TMapLine* twoPoints = AddEditable(data.Lines, MakeLine("実線", {{10, 10}, {380, 280}}, 1));
   twoPoints->IsFilled = true;
   twoPoints->FillColor = Red;
   QImage img = Render(data);
@@ -93,7 +85,7 @@ TEST(RenderTest, FillsLieUnderEveryStroke) {
 
 TEST(RenderTest, FillIsEvenOdd) {
   TMapData data;
-  TMapLine* l = data.Lines.Add(MakeLine("実線",
+  TMapLine* l = AddEditable(data.Lines, MakeLine("実線",
                                         {{50, 50},
                                          {250, 50},
                                          {250, 250},
@@ -117,7 +109,7 @@ TEST(RenderTest, LayerOrder) {
   {
     TMapData data;
     data.Lines.Add(MakeLine("駅", {{100, 150}, {300, 150}}));
-    TMapLine* plain = data.Lines.Add(MakeLine("実線", {{200, 50}, {200, 250}}, 4));
+    TMapLine* plain = AddEditable(data.Lines, MakeLine("実線", {{200, 50}, {200, 250}}, 4));
     plain->LineColor = Red;
     QImage img = Render(data);
     EXPECT_EQ(PixelAt(img, 200, 150), clWhite);
@@ -126,10 +118,10 @@ TEST(RenderTest, LayerOrder) {
   // A text line lies over a symbol listed later; the highlight lies under a symbol.
   {
     TMapData data;
-    TMapLine* text = data.Lines.Add(MakeLine("文字", {{100, 100}, {300, 100}}));
+    TMapLine* text = AddEditable(data.Lines, MakeLine("文字", {{100, 100}, {300, 100}}));
     text->Text = QStringLiteral("■");
     text->TextColor = Green;
-    TMapLine* selected = data.Lines.Add(MakeLine("実線", {{50, 250}, {350, 250}}, 1));
+    TMapLine* selected = AddEditable(data.Lines, MakeLine("実線", {{50, 250}, {350, 250}}, 1));
     data.Symbols.Add(MakeSymbol({180, 80}, false));
     data.Symbols.Add(MakeSymbol({180, 230}, false));
     TMapMarks marks;
@@ -143,7 +135,7 @@ TEST(RenderTest, LayerOrder) {
 
 TEST(RenderTest, HighlightIsTwoPixelsBlue) {
   TMapData data;
-  TMapLine* l = data.Lines.Add(MakeLine("実線", {{50, 150}, {350, 150}}, 6));
+  TMapLine* l = AddEditable(data.Lines, MakeLine("実線", {{50, 150}, {350, 150}}, 6));
   TMapMarks marks;
   marks.SelectedLine = l;
   QImage img = Render(data, marks);
@@ -157,7 +149,7 @@ TEST(RenderTest, SymbolsTransparencyAndFrame) {
   for (bool transparent : {false, true}) {
     TMapData data;
     data.Lines.Add(MakeLine("実線", {{0, 105}, {400, 105}}, 2));
-    TMapSymbol* s = data.Symbols.Add(MakeSymbol({100, 90}, transparent));
+    TMapSymbol* s = AddEditable(data.Symbols, MakeSymbol({100, 90}, transparent));
     TMapMarks marks;
     marks.SelectedSymbol = s;
     QImage img = Render(data, marks);
@@ -170,11 +162,11 @@ TEST(RenderTest, SymbolsTransparencyAndFrame) {
 
 TEST(RenderTest, SymbolWithoutImageOrAreaShowsNothing) {
   TMapData data;
-  TMapSymbol* noImage = data.Symbols.Add(MakeSymbol({10, 10}, false));
+  TMapSymbol* noImage = AddEditable(data.Symbols, MakeSymbol({10, 10}, false));
   noImage->Image = TBitmap();
-  TMapSymbol* noArea = data.Symbols.Add(MakeSymbol({100, 100}, false));
+  TMapSymbol* noArea = AddEditable(data.Symbols, MakeSymbol({100, 100}, false));
   noArea->Width = 0;
-  data.Symbols.Add(MakeSymbol({200, 100}, false))->Height = -5;
+  AddEditable(data.Symbols, MakeSymbol({200, 100}, false))->Height = -5;
   TMapMarks marks;
   marks.SelectedSymbol = noImage;
   EXPECT_EQ(CountColor(Render(data, marks), clWhite), 400 * 300);
@@ -236,7 +228,7 @@ TEST(RenderTest, PlacingPreview) {
 TEST(RenderTest, SelectedTextFrameIsFixedSize) {
   for (const QString& s : {QStringLiteral("長い長い長い長い長い文字列"), QStringLiteral("短")}) {
     TMapData data;
-    TMapText* t = data.Texts.Add(MakeText(s, {100, 100}, 30, true));
+    TMapText* t = AddEditable(data.Texts, MakeText(s, {100, 100}, 30, true));
     TMapMarks marks;
     marks.SelectedText = t;
     QImage img = Render(data, marks);
@@ -281,7 +273,7 @@ TEST(RenderTest, AlmostUnturnedTextMatchesUnturned) {
 
 TEST(RenderTest, HorizontalTextHasLetterSpacing) {
   TMapData data;
-  TMapText* t = data.Texts.Add(MakeText(QStringLiteral("一一"), {50, 50}));
+  TMapText* t = AddEditable(data.Texts, MakeText(QStringLiteral("一一"), {50, 50}));
   t->FontSize = 50;  // gap round(4) pixels
   QImage spaced = Render(data);
   QImage img(400, 300, QImage::Format_RGB32);
@@ -316,7 +308,7 @@ TEST(RenderTest, TextsDrawWithoutBackgroundWhateverCameBefore) {
 TEST(RenderTest, UpperLayersDoNotDependOnCanvasState) {
   TMapData data;
   data.Lines.Add(MakeLine("道路", {{20, 20}, {380, 280}}));
-  TMapLine* text = data.Lines.Add(MakeLine("文字", {{20, 200}, {380, 200}}));
+  TMapLine* text = AddEditable(data.Lines, MakeLine("文字", {{20, 200}, {380, 200}}));
   text->Text = QStringLiteral("文字の線");
   data.Texts.Add(MakeText(QStringLiteral("横"), {50, 50}));
   data.Texts.Add(MakeText(QStringLiteral("縦書き"), {300, 30}, 0, true));
@@ -368,7 +360,7 @@ TEST(RenderTest, HostileDocumentRendersWithinBudget) {
   for (const char* type : types) {
     for (float w : {0.0f, 1e-30f, 1e-3f, 0.4f, 7e4f, 3e9f, huge, inf, -5.0f, nan}) {
       TMapLine* l =
-          data.Lines.Add(MakeLine(type, {{lo, lo}, {hi, hi}, {lo, hi}, {hi, lo}, {0, 0}, {400, 300}}, w));
+          AddEditable(data.Lines, MakeLine(type, {{lo, lo}, {hi, hi}, {lo, hi}, {hi, lo}, {0, 0}, {400, 300}}, w));
       l->Text = QStringLiteral("長い道");
       l->FontSize = w;
       l->IsFilled = true;
@@ -377,7 +369,7 @@ TEST(RenderTest, HostileDocumentRendersWithinBudget) {
     }
     // Thousands of points, most of them far away: every segment is millions
     // of pixels long, and some cross the canvas.
-    TMapLine* many = data.Lines.Add(MakeLine(type, {}, 1e-30f));
+    TMapLine* many = AddEditable(data.Lines, MakeLine(type, {}, 1e-30f));
     uint32_t seed = 7;
     for (int i = 0; i < 3000; ++i) {
       seed = seed * 1103515245u + 12345u;
@@ -392,7 +384,7 @@ TEST(RenderTest, HostileDocumentRendersWithinBudget) {
     for (float angle : {0.0f, 0.005f, 90.0f, 1e30f, nan, -inf}) {
       for (bool vertical : {false, true}) {
         for (TPoint at : {TPoint(lo, lo), TPoint(hi, hi), TPoint(10, 10)}) {
-          TMapText* t = data.Texts.Add(MakeText(QString(500, QChar(u'字')), at, angle, vertical));
+          TMapText* t = AddEditable(data.Texts, MakeText(QString(500, QChar(u'字')), at, angle, vertical));
           t->FontSize = size;
         }
       }
@@ -400,11 +392,11 @@ TEST(RenderTest, HostileDocumentRendersWithinBudget) {
   }
   data.Texts.Add(MakeText(QString(), {10, 10}));
   for (TPoint at : {TPoint(lo, lo), TPoint(hi - 1, hi - 1), TPoint(-10, -10)}) {
-    TMapSymbol* s = data.Symbols.Add(MakeSymbol(at, true));
+    TMapSymbol* s = AddEditable(data.Symbols, MakeSymbol(at, true));
     s->Width = hi;
     s->Height = hi;
   }
-  data.Symbols.Add(MakeSymbol({10, 10}, false))->Image = TBitmap();
+  AddEditable(data.Symbols, MakeSymbol({10, 10}, false))->Image = TBitmap();
 
   QImage img(816, 489, QImage::Format_RGB32);
   TCanvas canvas(&img);

@@ -42,14 +42,6 @@ std::vector<std::pair<TColor, int>> Runs(const QImage& img, int x, int y0, int y
   return runs;
 }
 
-QRect InkBox(const QImage& img) {
-  QRect r;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x)
-      if (PixelAt(img, x, y) != clWhite) r |= QRect(x, y, 1, 1);
-  return r;
-}
-
 using Runs_t = std::vector<std::pair<TColor, int>>;
 
 }  // namespace
@@ -284,7 +276,7 @@ TEST(StyleTest, VerticalTextTurnsOnHorizontalPathAndStandsOnDownwardPath) {
 
 TEST(StyleTest, CrowdedTextWritesEveryCharacter) {
   TMapData data;
-  TMapLine* line = data.Lines.Add(MakeLine("文字", {{100, 100}, {105, 100}}));
+  TMapLine* line = AddEditable(data.Lines, MakeLine("文字", {{100, 100}, {105, 100}}));
   line->Text = QString(40, QChar(u'あ'));
   QImage img(400, 300, QImage::Format_RGB32);
   TCanvas canvas(&img);
@@ -306,7 +298,7 @@ TEST(StyleTest, ThinStrokesDoNotDependOnWhereTheCanvasEnds) {
                                           {{20, -80}, {33, 140}},
                                           {{-90, -40}, {130, 95}}};
       for (const QList<TPoint>& path : paths) {
-        TMapLine* l = data.Lines.Add(MakeLine(type, {}, 9));
+        TMapLine* l = AddEditable(data.Lines, MakeLine(type, {}, 9));
         for (const TPoint& p : path) l->Points.append(TPoint(p.X + d, p.Y + d));
         l->LineColor = Red;
       }

@@ -21,7 +21,7 @@ using Points = QList<TPoint>;
 TMapLine* AddRectangle(TMapData& d, int l, int t, int r, int b) {
   TMapLine* line = MakeLine(LineTypes::Plain, {{l, t}, {r, t}, {r, b}, {l, b}, {l, t}}, 1.0f);
   line->DrawMode = Rectangle;
-  return d.Lines.Add(line);
+  return AddEditable(d.Lines, line);
 }
 
 }  // namespace
@@ -382,7 +382,7 @@ TEST_F(MapWindowTest, FillArmedOutsideEveryShapeChangesNothing) {
 // --- dragging ---
 
 TEST_F(MapWindowTest, DraggingALineMovesEveryPointWithOneUndo) {
-  TMapLine* l = Doc().Lines.Add(MakeLine(LineTypes::Road, {{50, 50}, {150, 50}, {150, 120}}));
+  TMapLine* l = AddEditable(Doc().Lines, MakeLine(LineTypes::Road, {{50, 50}, {150, 50}, {150, 120}}));
   Drag({{100, 50}, {101, 49}, {103, 48}, {105, 47}});
   EXPECT_EQ(l->Points, Points({{55, 47}, {155, 47}, {155, 117}}));
   EXPECT_EQ(Form.UndoCount(), 1);
@@ -452,7 +452,7 @@ TEST_F(MapWindowTest, DeleteOrUndoDuringASymbolDragEndsIt) {
 }
 
 TEST_F(MapWindowTest, DraggingAtTheEdgeOfTheCoordinateRangeStopsThere) {
-  TMapLine* l = Doc().Lines.Add(MakeLine(LineTypes::Plain, {{100, 100}, {Max32, Min32}}));
+  TMapLine* l = AddEditable(Doc().Lines, MakeLine(LineTypes::Plain, {{100, 100}, {Max32, Min32}}));
   Drag({{100, 100}, {110, 90}});
   EXPECT_EQ(l->Points, Points({{110, 90}, {Max32, Min32}}));
 
@@ -569,7 +569,7 @@ TEST_F(MapWindowTest, RepaintsFollowTheEdits) {
 TEST_F(MapWindowTest, GesturesArriveThroughTheWindowSystem) {
   QWindow* window = Form.windowHandle();
   ASSERT_NE(window, nullptr);
-  TMapLine* l = Doc().Lines.Add(MakeLine(LineTypes::Road, {{50, 50}, {150, 50}}));
+  TMapLine* l = AddEditable(Doc().Lines, MakeLine(LineTypes::Road, {{50, 50}, {150, 50}}));
 
   // Moves carry the held button only as the application tracks it.
   QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));

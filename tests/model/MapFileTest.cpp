@@ -90,13 +90,13 @@ void ExpectSameDocument(const TMapData& a, const TMapData& b) {
 // The small document: a road, a transparent symbol and a bold text.
 TMapData SmallDocument() {
   TMapData d;
-  auto* road = d.Lines.Add(MakeLine(QStringLiteral("道路"), {{40, 60}, {200, 60}}));
+  auto* road = AddEditable(d.Lines, MakeLine(QStringLiteral("道路"), {{40, 60}, {200, 60}}));
   road->DrawMode = QStringLiteral("直線");
-  auto* s = d.Symbols.Add(new TMapSymbol);
+  auto* s = AddEditable(d.Symbols, new TMapSymbol);
   s->SymbolNumber = 5;
   s->Location = {120, 80};
   s->IsTransparent = true;
-  auto* t = d.Texts.Add(new TMapText);
+  auto* t = AddEditable(d.Texts, new TMapText);
   t->Text = QStringLiteral("駅");
   t->TextStyle = fsBold;
   t->Location = {130, 150};
@@ -185,7 +185,7 @@ TEST(MapFileWrite, SmallDocumentByteForByte) {
 
 TEST(MapFileWrite, StringsEscapeOnlyWhatJsonNeeds) {
   TMapData d;
-  auto* t = d.Texts.Add(new TMapText);
+  auto* t = AddEditable(d.Texts, new TMapText);
   t->Text = QStringLiteral("a\"b\\c/d\te\nf\rg\bh\fi") + QChar(0x01) + QChar(0x1F) + QChar(0x7F) +
             QStringLiteral("東京😀");
   const QByteArray json = d.ToJsonUtf8();
@@ -208,7 +208,7 @@ TEST_P(MapFileFloat, WritesFifteenDigitsAndReadsBack) {
   const TFloatCase& c = GetParam();
   EXPECT_EQ(JsonFormatFloat(c.Value), QByteArray(c.Text));
   TMapData d;
-  d.Lines.Add(new TMapLine)->LineWidth = c.Value;
+  AddEditable(d.Lines, new TMapLine)->LineWidth = c.Value;
   EXPECT_EQ(Read(d.ToJsonUtf8())->Lines[0]->LineWidth, c.Value);
 }
 
@@ -240,7 +240,7 @@ TEST(MapFileWrite, FloatsIgnoreTheUserLocale) {
 // characters, and the extremes of the integer fields.
 TEST(MapFileWrite, EveryFieldRoundTrips) {
   TMapData d;
-  auto* l = d.Lines.Add(MakeLine(QStringLiteral("文字"), {{INT32_MIN, INT32_MAX}, {-1, 0}, {5, 7}}, 2.5f));
+  auto* l = AddEditable(d.Lines, MakeLine(QStringLiteral("文字"), {{INT32_MIN, INT32_MAX}, {-1, 0}, {5, 7}}, 2.5f));
   l->DrawMode = QStringLiteral("矩形");
   l->Text = QStringLiteral("縦\t書き\x01\x02\r\n\"引用\"\\");
   l->FontName = QStringLiteral("Yu Gothic UI");
@@ -252,14 +252,14 @@ TEST(MapFileWrite, EveryFieldRoundTrips) {
   l->FillColor = RGBColor(255, 0, 128);
   l->LineColor = RGBColor(0, 0, 255);
   d.Lines.Add(new TMapLine);  // all defaults, no points
-  auto* s = d.Symbols.Add(new TMapSymbol);
+  auto* s = AddEditable(d.Symbols, new TMapSymbol);
   s->SymbolNumber = 123;
   s->Location = {-5, 9};
   s->Width = 0;
   s->Height = -3;
   s->IsTransparent = true;
   d.Symbols.Add(new TMapSymbol);
-  auto* t = d.Texts.Add(new TMapText);
+  auto* t = AddEditable(d.Texts, new TMapText);
   t->Text = QStringLiteral("");
   t->FontName = QString();
   t->Location = {7, -7};
@@ -268,7 +268,7 @@ TEST(MapFileWrite, EveryFieldRoundTrips) {
   t->TextColor = RGBColor(9, 8, 7);
   t->TextStyle = fsUnderline;
   t->IsVertical = true;
-  auto* t2 = d.Texts.Add(new TMapText);
+  auto* t2 = AddEditable(d.Texts, new TMapText);
   t2->Text = QStringLiteral("郵便局\u3000前");
 
   const TDoc back = Read(d.ToJsonUtf8());
@@ -281,7 +281,7 @@ TEST(MapFileWrite, EveryFieldRoundTrips) {
 
 TEST(MapFileWrite, DoesNotChangeTheDocumentAndPicturesAreNotStored) {
   TMapData d = SmallDocument();
-  d.Symbols[0]->Image = TBitmap(QImage(8, 8, QImage::Format_RGB32));
+  d.Symbols.EditAt(0)->Image = TBitmap(QImage(8, 8, QImage::Format_RGB32));
   const QByteArray json = d.ToJsonUtf8();
   EXPECT_FALSE(d.Symbols[0]->Image.Empty());
   EXPECT_TRUE(json.contains("\"ImageFile\": \"\""));
@@ -697,7 +697,7 @@ TEST(MapFileRead, StringsKeepALeadingByteOrderMark) {
   EXPECT_EQ(d->Lines[0]->Text, QChar(0xFEFF) + QStringLiteral("x"));
   EXPECT_EQ(d->Lines[0]->LineType, QString(QChar(0xFEFF)));
   TMapData doc;
-  doc.Texts.Add(new TMapText)->Text = QChar(0xFEFF) + QStringLiteral("駅");
+  AddEditable(doc.Texts, new TMapText)->Text = QChar(0xFEFF) + QStringLiteral("駅");
   EXPECT_TRUE(Read(doc.ToJsonUtf8())->SameAs(doc));
 }
 
@@ -730,7 +730,7 @@ TEST(MapFileRead, LoneSurrogatesReadAsOneReplacementCharacterEach) {
     EXPECT_TRUE(back->SameAs(*d));
   }
   TMapData doc;
-  doc.Texts.Add(new TMapText)->Text = QStringLiteral("a") + QChar(0xD800) + QChar(0xDC00) + QChar(0xDC00);
+  AddEditable(doc.Texts, new TMapText)->Text = QStringLiteral("a") + QChar(0xD800) + QChar(0xDC00) + QChar(0xDC00);
   EXPECT_EQ(Read(doc.ToJsonUtf8())->Texts[0]->Text, QStringLiteral("a𐀀") + r);
   // A lone surrogate escape does not excuse a text that is no JSON.
   EXPECT_EQ(ReadError(R"({"Lines":[],"Symbols":[],"Texts":[],"a":"\ud800",})"), kInvalid);

@@ -70,11 +70,11 @@ TEST(MapModel, CloneKeepsOrderAndIsIndependent) {
   EXPECT_TRUE(copy->Symbols[0]->Image.Transparent());
 
   // Changing the copy leaves the source alone, and the other way round.
-  copy->Lines[0]->Points.append(TPoint(99, 99));
-  copy->Lines[0]->Points[0] = TPoint(-1, -1);
+  copy->Lines.EditAt(0)->Points.append(TPoint(99, 99));
+  copy->Lines.EditAt(0)->Points[0] = TPoint(-1, -1);
   EXPECT_EQ(source->Lines[0]->Points.size(), 2);
   EXPECT_EQ(source->Lines[0]->Points[0], TPoint(1, 2));
-  source->Symbols[0]->Image.MutableImage().fill(Qt::blue);
+  source->Symbols.EditAt(0)->Image.MutableImage().fill(Qt::blue);
   EXPECT_EQ(copy->Symbols[0]->Image.Image().pixel(0, 0), QColor(Qt::red).rgb());
 
   // Freeing the source leaves the copy intact.
@@ -94,8 +94,8 @@ TEST(MapModel, CloneSharesStorageUntilWritten) {
 
 TEST(ObjectList, RemoveAndExtract) {
   TObjectList<TMapText> list;
-  TMapText* a = list.Add(new TMapText);
-  TMapText* b = list.Add(new TMapText);
+  const TMapText* a = list.Add(new TMapText);
+  const TMapText* b = list.Add(new TMapText);
   EXPECT_EQ(list.Remove(a), 0);
   EXPECT_EQ(list.Count(), 1);
   EXPECT_EQ(list.Remove(a), -1);
@@ -109,13 +109,13 @@ TEST(ObjectList, RemoveAndExtract) {
 namespace {
 using TDoc = std::unique_ptr<TMapData>;
 
-TMapLine* AddLine(TMapData& d, int i) { return d.Lines.Add(MakeLine(LineTypes::Plain, {{i, 0}, {i, 10}})); }
+const TMapLine* AddLine(TMapData& d, int i) { return d.Lines.Add(MakeLine(LineTypes::Plain, {{i, 0}, {i, 10}})); }
 
 // A document of n lines of 100 points each.
 TDoc LinesDocument(int n) {
   TDoc d = std::make_unique<TMapData>();
   for (int i = 0; i < n; ++i) {
-    TMapLine* l = d->Lines.Add(new TMapLine);
+    TMapLine* l = AddEditable(d->Lines, new TMapLine);
     for (int j = 0; j < 100; ++j) l->Points.append(TPoint(j, i));
   }
   return d;
@@ -184,17 +184,14 @@ TEST(UndoHistory, SnapshotsKeepTheDocumentAsItWasWhateverTheEdits) {
   };
   edit([](TMapData& d) { d.Lines.Delete(0); });
   edit([](TMapData& d) {
-    d.Lines.Changing(d.Lines[0]);
-    d.Lines[0]->Points[0] = TPoint(-7, -7);
+    d.Lines.EditAt(0)->Points[0] = TPoint(-7, -7);
   });
   edit([](TMapData& d) { AddLine(d, 5); });
   edit([](TMapData& d) {
-    d.Texts.Changing(d.Texts[0]);
-    d.Texts[0]->Text = QStringLiteral("変更");
+    d.Texts.EditAt(0)->Text = QStringLiteral("変更");
   });
   edit([](TMapData& d) {
-    d.Symbols.Changing(d.Symbols[0]);
-    d.Symbols[0]->Location = TPoint(40, 40);
+    d.Symbols.EditAt(0)->Location = TPoint(40, 40);
   });
   edit([](TMapData&) {});  // a snapshot of an unchanged document
   edit([](TMapData& d) { d.Lines.Move(d.Lines.Count() - 1, 0); });
@@ -209,9 +206,9 @@ TEST(UndoHistory, SnapshotsKeepTheDocumentAsItWasWhateverTheEdits) {
     EXPECT_TRUE(live->SameAs(*states[size_t(i)])) << "undo to state " << i;
     // Editing the restored document in place leaves the snapshots alone.
     if (live->Lines.Count() > 0) {
-      live->Lines.Changing(live->Lines[0]);
-      live->Lines[0]->Points.append(TPoint(1, 1));
-      live->Lines[0]->Points.removeLast();
+      TMapLine* first = live->Lines.EditAt(0);
+      first->Points.append(TPoint(1, 1));
+      first->Points.removeLast();
     }
   }
   for (size_t i = 1; i < states.size(); ++i) {
@@ -238,8 +235,7 @@ TEST(UndoHistory, HundredEditsAddLittleBesideTheEditedElements) {
       {"MoveLastToFirst", [](TMapData& d, int) { d.Lines.Move(d.Lines.Count() - 1, 0); }},
       {"MoveOne",
        [](TMapData& d, int i) {
-         TMapLine* l = d.Lines[(i * 37) % d.Lines.Count()];
-         d.Lines.Changing(l);
+         TMapLine* l = d.Lines.EditAt((i * 37) % d.Lines.Count());
          for (TPoint& p : l->Points) p.X += 1;
        }},
   };

@@ -32,15 +32,6 @@ std::string Row(const QImage& img, int y, int x0, int x1, TColor c = clBlack) {
   return s;
 }
 
-// Bounding box of the pixels that are not white.
-QRect Ink(const QImage& img) {
-  QRect r;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x)
-      if (PixelAt(img, x, y) != clWhite) r |= QRect(x, y, 1, 1);
-  return r;
-}
-
 }  // namespace
 
 TEST(CanvasTest, WidePenIsSolidWithRoundEnds) {
@@ -147,8 +138,8 @@ TEST(CanvasTest, EllipseAndRectangleKeepInsideTheirRectangle) {
     c.Ellipse(10, 10, 30, 30);
     c.Rectangle(50, 10, 70, 20);
   }
-  EXPECT_EQ(Ink(img.copy(0, 0, 40, 40)), QRect(10, 10, 20, 20));
-  EXPECT_EQ(Ink(img.copy(40, 0, 60, 40)), QRect(10, 10, 20, 10));
+  EXPECT_EQ(InkBox(img.copy(0, 0, 40, 40)), QRect(10, 10, 20, 20));
+  EXPECT_EQ(InkBox(img.copy(40, 0, 60, 40)), QRect(10, 10, 20, 10));
 }
 
 TEST(CanvasTest, StretchDrawNearestPixelAndTransparency) {
@@ -185,7 +176,7 @@ TEST(CanvasTest, TextOutPlacesTheCellTopLeft) {
   }
   EXPECT_GE(h, 18);
   EXPECT_LE(h, 32);
-  const QRect ink = Ink(img);
+  const QRect ink = InkBox(img);
   ASSERT_FALSE(ink.isEmpty());
   EXPECT_TRUE(QRect(50, 40, w, h).contains(ink))
       << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
@@ -204,7 +195,7 @@ TEST(CanvasTest, TurnedTextTurnsAboutTheCellCorner) {
     h = c.TextHeight(s);
     c.TextOut(100, 200, s);
   }
-  const QRect ink = Ink(img);
+  const QRect ink = InkBox(img);
   EXPECT_TRUE(QRect(100, 200 - w, h, w).contains(ink));
   EXPECT_GT(ink.height(), ink.width());
 }
@@ -278,7 +269,7 @@ TEST(CanvasTest, FontStyleAndColour) {
     c.Font.Style = fsUnderline;
     c.TextOut(10, 10, QStringLiteral("ああ"));
   }
-  const QRect ink = Ink(img);
+  const QRect ink = InkBox(img);
   ASSERT_FALSE(ink.isEmpty());
   int blue = 0;
   for (int y = ink.top(); y <= ink.bottom(); ++y)

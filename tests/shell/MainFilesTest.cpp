@@ -58,10 +58,10 @@ class MainFiles : public testing::Test {
     ASSERT_NE(FForm->MapForm(), nullptr);
     TMapData d;
     d.Lines.Add(MakeLine(QStringLiteral("道路"), {{40, 60}, {200, 60}}));
-    auto* s = d.Symbols.Add(new TMapSymbol);
+    auto* s = AddEditable(d.Symbols, new TMapSymbol);
     s->SymbolNumber = 1;
     s->Location = {120, 80};
-    auto* t = d.Texts.Add(new TMapText);
+    auto* t = AddEditable(d.Texts, new TMapText);
     t->Text = QStringLiteral("駅\t前");
     t->Location = {130, 150};
     FForm->MapForm()->LoadMapData(d);

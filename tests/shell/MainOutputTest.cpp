@@ -72,18 +72,18 @@ TEST_F(MainOutputTest, CopyShowsTheSelectionMarksOfTheMoment) {
   FMain->StartClick();
   Map().resize(200, 120);
   TMapLine* road =
-      TFormMapTest::Data(Map()).Lines.Add(MakeLine(QStringLiteral("道路"), {{20, 60}, {180, 60}}, 10));
+      AddEditable(TFormMapTest::Data(Map()).Lines, MakeLine(QStringLiteral("道路"), {{20, 60}, {180, 60}}, 10));
   FMain->CopyMapClick();
   const QImage plain = QGuiApplication::clipboard()->image();
   ASSERT_EQ(plain.size(), QSize(200, 120));
   EXPECT_EQ(CountColor(plain, kMarkBlue), 0);
   EXPECT_LT(CountColor(plain, clWhite), 200 * 120);  // the road is there
 
-  TFormMapTest::SelectedLine(Map()) = road;
+  TFormMapTest::Select(Map(), road);
   FMain->CopyMapClick();
   const QImage marked = QGuiApplication::clipboard()->image();
   EXPECT_GT(CountColor(marked, kMarkBlue), 0);
-  TFormMapTest::SelectedLine(Map()) = nullptr;
+  TFormMapTest::ClearSelection(Map());
 }
 
 TEST_F(MainOutputTest, CopyDoesNotRestoreAMinimisedMapWindow) {

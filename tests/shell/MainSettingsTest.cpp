@@ -47,7 +47,7 @@ class MainSettings : public ::testing::Test {
     text->Text = QStringLiteral("駅前通り");
     text->Location = TPoint(50, 50);
     TFormMapTest::Data(*map).Texts.Add(text);
-    TFormMapTest::SelectedText(*map) = text;
+    TFormMapTest::Select(*map, text);
     return text;
   }
 

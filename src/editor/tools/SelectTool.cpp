@@ -1,0 +1,95 @@
+#include "SelectTool.h"
+
+#include "model/MapSettings.h"
+#include "model/MapVocabulary.h"
+
+TRepaint TSelectTool::Press(const TPointerEvent& e) {
+  const TPoint p = e.At;
+  const TMapData& data = Host.Data();
+  TSelection& selection = Host.CurrentSelection();
+  if (const TMapText* t = FindTextAt(data, p, Host.Tolerance())) {
+    selection = TSelection(t);
+    // The grab offset may exceed 32 bits for a text far off with a huge font;
+    // clamped, the drag then places the text as near the pointer as it can.
+    FDragOffset = TPoint(ClampInt32(int64_t(p.X) - t->Location.X), ClampInt32(int64_t(p.Y) - t->Location.Y));
+    Host.EndMove();
+    return TRepaint::None;
+  }
+  if (const TMapSymbol* s = FindSymbolAt(data, p, Host.Tolerance())) {
+    selection = TSelection(s);
+    FMovedSymbol = s;
+    Host.EndMove();
+    return TRepaint::All;
+  }
+  if (const TMapLine* l = FindLineAt(data, p, Host.Tolerance())) {
+    selection = TSelection(l);
+    FLast = p;
+    Host.EndMove();
+    if (l->LineType == LineTypes::Text) {
+      // The next text line and the font dialog start from the selected one.
+      DrawingSettings.FontName = l->FontName;
+      DrawingSettings.FontSize = l->FontSize;
+      DrawingSettings.TextStyle = l->TextStyle;
+      DrawingSettings.TextColor = l->TextColor;
+      DrawingSettings.IsVertical = l->IsVertical;
+    }
+    return TRepaint::None;
+  }
+  selection.Clear();
+  return Host.PressWith(TToolMode::Draw, e);
+}
+
+bool TSelectTool::Move(const TPointerEvent& e, TRepaint& repaint) {
+  const TSelection& selection = Host.CurrentSelection();
+  TMapRenderer::TMoving moving;
+  if (const TMapLine* line = selection.Line(); line && e.LeftHeld()) {
+    Host.SaveMoveUndo();
+    const int64_t dx = int64_t(e.At.X) - FLast.X;
+    const int64_t dy = int64_t(e.At.Y) - FLast.Y;
+    for (TPoint& q : Host.Document().Lines.Edit(line)->Points) q = ClampedPoint(q.X + dx, q.Y + dy);
+    FLast = e.At;
+    moving.Line = line;
+  } else if (FMovedSymbol) {
+    // No button test: the drag lasts until any release.
+    Host.SaveMoveUndo();
+    TMapSymbol* s = Host.Document().Symbols.Edit(FMovedSymbol);
+    s->Location = CentredCorner(e.At, s->Width, s->Height);
+    moving.Symbol = FMovedSymbol;
+  } else if (const TMapText* text = selection.Text(); text && e.LeftHeld()) {
+    Host.SaveMoveUndo();
+    Host.Document().Texts.Edit(text)->Location =
+        ClampedPoint(int64_t(e.At.X) - FDragOffset.X, int64_t(e.At.Y) - FDragOffset.Y);
+    moving.Text = text;
+  } else {
+    return false;
+  }
+  repaint |= Host.Dragged(moving);
+  return true;
+}
+
+bool TSelectTool::Release(const TPointerEvent&, TRepaint&) {
+  if (!FMovedSymbol) return false;
+  FMovedSymbol = nullptr;
+  Host.EndMove();
+  return true;
+}
+
+bool TSelectTool::Key(const TKeyEvent& e, TRepaint& repaint) {
+  if (e.Key != Qt::Key_Delete) return false;
+  TSelection& selection = Host.CurrentSelection();
+  TMapData& doc = Host.Document();
+  if (const TMapText* t = selection.Text()) {
+    Host.SaveUndo();
+    doc.Texts.Remove(t);
+  } else if (const TMapSymbol* s = selection.Symbol()) {
+    Host.SaveUndo();
+    if (FMovedSymbol == s) FMovedSymbol = nullptr;  // the drag ends with its symbol
+    doc.Symbols.Remove(s);
+  } else if (const TMapLine* l = selection.Line()) {
+    Host.SaveUndo();
+    doc.Lines.Remove(l);
+  }
+  selection.Clear();
+  repaint |= TRepaint::All;
+  return true;
+}
