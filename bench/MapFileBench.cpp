@@ -27,12 +27,13 @@ namespace {
 std::unique_ptr<TMapData> MakeCurves() {
   auto d = std::make_unique<TMapData>();
   for (int i = 0; i < 1000; ++i) {
-    auto* l = d->Lines.Add(new TMapLine);
+    auto* l = new TMapLine;
     l->LineType = i % 2 ? QStringLiteral("道路") : QStringLiteral("川");
     l->LineWidth = 1.0f + float(i % 15);
     l->LineColor = RGBColor(i % 256, 40, 200);
     for (int k = 0; k < 100; ++k)
       l->Points.append(TPoint(10 + (i * 7 + k * 3) % 800, 10 + (i * 5 + k * 11) % 480));
+    d->Lines.Add(l);
   }
   return d;
 }
@@ -40,16 +41,18 @@ std::unique_ptr<TMapData> MakeCurves() {
 std::unique_ptr<TMapData> MakeSymbolsAndTexts() {
   auto d = std::make_unique<TMapData>();
   for (int i = 0; i < 10000; ++i) {
-    auto* s = d->Symbols.Add(new TMapSymbol);
+    auto* s = new TMapSymbol;
     s->SymbolNumber = 1 + i % 200;
     s->Location = TPoint(i % 800, i % 480);
     s->IsTransparent = i % 2;
-    auto* t = d->Texts.Add(new TMapText);
+    d->Symbols.Add(s);
+    auto* t = new TMapText;
     t->Text = QStringLiteral("郵便局前%1").arg(i);
     t->Location = TPoint(i % 790, i % 470);
     t->FontSize = 9.5f + float(i % 7);
     t->Angle = float(i % 360) * 0.5f;
     t->TextStyle = TFontStyles(i % 16);
+    d->Texts.Add(t);
   }
   return d;
 }

@@ -212,8 +212,9 @@ QRectF ReachOf(const TMapLine& l) {
 // A document that shows some elements of another, in their order, without
 // owning them (the lists hold them with a deleter that does nothing).
 template <class T>
-void AddView(TObjectList<T>& list, T* element) {
-  list.AddShared(std::shared_ptr<T>(element, [](T*) {}));
+void AddView(TObjectList<T>& list, const T* element) {
+  // The view is drawn and dropped, never edited.
+  list.AddShared(std::shared_ptr<T>(const_cast<T*>(element), [](T*) {}));
 }
 
 }  // namespace
@@ -255,7 +256,7 @@ bool MakeImage(QImage& image, const TLayout& layout, bool smooth, const TMapData
       TMapData view;
       for (int i = 0; i < data.Lines.Count(); ++i)
         if (reaches(lineReach[size_t(i)])) AddView(view.Lines, data.Lines[i]);
-      for (TMapSymbol* s : data.Symbols)
+      for (const TMapSymbol* s : data.Symbols)
         if (reaches(QRectF(s->Location.X - 2.0, s->Location.Y - 2.0, s->Width + 4.0, s->Height + 4.0)))
           AddView(view.Symbols, s);
       for (int i = 0; i < data.Texts.Count(); ++i)

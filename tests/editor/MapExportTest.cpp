@@ -76,7 +76,7 @@ TEST(MapExport, BandsGiveTheSamePicturesAndCanBeCancelled) {
   data.Lines.Add(MakeLine(QStringLiteral("信号機"), {{20, 132}, {60, 132}}, 6.0f));
   data.Lines.Add(MakeLine(QStringLiteral("橋"), {{100, 122}, {100, 157}}, 14.0f));
   data.Lines.Add(MakeLine(QStringLiteral("駅"), {{150, 136}, {200, 136}}, 10.0f));
-  TMapLine* words = data.Lines.Add(MakeLine(QStringLiteral("文字"), {{200, 134}, {300, 134}}, 10.0f));
+  TMapLine* words = AddEditable(data.Lines, MakeLine(QStringLiteral("文字"), {{200, 134}, {300, 134}}, 10.0f));
   words->Text = QStringLiteral("あいう");
   words->FontSize = 20;
   auto* label = new TMapText;
