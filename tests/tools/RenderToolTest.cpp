@@ -444,30 +444,39 @@ TEST_F(RenderTool, SvgNamesTheFontItDrewWithAfterTheMapsOwn) {
   EXPECT_FALSE(s.contains("font-family=\"MS UI Gothic\""));
 }
 
-// Maps of the smallest elements that need more memory than the program may
-// have: it says so with its own line and fails with status 1 (the map cannot
-// be read), never by an abort; the file already there is left alone.
+// Maps within the element bound whose texts need more memory than the
+// program may have: it says so with its own line and fails with status 1
+// (the map cannot be read), never by an abort; the file already there is
+// left alone.
 TEST_F(RenderTool, OutOfMemoryEndsWithItsOwnMessage) {
 #ifdef TOVELKA_ASAN
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
 #endif
   const rlim_t limit = rlim_t(256) << 20;
-  const int count = (4 << 20) / 3;  // 4 MiB of "{},"
-  QByteArray many;
-  many.reserve(3 * count);
-  for (int i = 0; i < count; ++i) many += i ? ",{}" : "{}";
-  for (const char* list : {"Lines", "Symbols", "Texts"}) {
+  const int count = 250000;  // under the element bound; about 56 MB of text
+  const QByteArray words(200, 'x');
+  const struct {
+    const char* List;
+    QByteArray Element;
+  } cases[] = {
+      {"Lines", "{\"Text\":\"" + words + "\"}"},
+      {"Texts", "{\"Text\":\"" + words + "\",\"Location\":{}}"},
+  };
+  for (const auto& c : cases) {
+    QByteArray many;
+    many.reserve(count * (c.Element.size() + 1));
+    for (int i = 0; i < count; ++i) many += (i ? "," : "") + c.Element;
     QByteArray map = "{\"Lines\":[],\"Symbols\":[],\"Texts\":[]}";
-    map.replace(QByteArray("\"") + list + "\":[]", QByteArray("\"") + list + "\":[" + many + "]");
+    map.replace(QByteArray("\"") + c.List + "\":[]", QByteArray("\"") + c.List + "\":[" + many + "]");
     const QString in = Write(QStringLiteral("many.json"), map);
     Write("kept.png", "kept");
     const TRun r = Run({in, Path("kept.png")}, limit);
-    EXPECT_EQ(r.Exit, 1) << list << ": " << r.Err.constData();
+    EXPECT_EQ(r.Exit, 1) << c.List << ": " << r.Err.constData();
     EXPECT_EQ(LastLine(r.Err), QStringLiteral("tovelka-render: cannot read %1: not enough memory").arg(in))
-        << list;
+        << c.List;
     QFile kept(Path("kept.png"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), QByteArray("kept")) << list;
+    EXPECT_EQ(kept.readAll(), QByteArray("kept")) << c.List;
   }
 }
 
