@@ -50,12 +50,12 @@ void TFormMain::OpenMapClick() {
 void TFormMain::OpenMapFile(const QString& fileName) {
   try {
     // Read and parse first: a file that fails leaves the map window alone.
-    const std::unique_ptr<TMapData> data(ReadMapFile(fileName));
+    std::unique_ptr<TMapData> data(ReadMapFile(fileName));
     const bool opened = FMapForm != nullptr;
     try {
       StartClick();
       FRecovery->Discard();  // the map it replaces
-      FMapForm->LoadMapData(*data);
+      FMapForm->LoadMapData(std::move(data));  // handed over, not copied
     } catch (const std::bad_alloc&) {
       if (!opened && FMapForm) {  // no window is left that was not there (it holds an empty map)
         delete FMapForm;
