@@ -136,7 +136,7 @@ TEST_F(MapFileMemory, NumbersBeyondTheDoubleRangeAreReadFromTheirLiteral) {
 // build; past the bound on their number the reader stops, having built no
 // more than the bound.
 TEST_F(MapFileMemory, ElementsBeyondTheBoundAreRefusedBeforeTheyAreBuilt) {
-  for (const QByteArray element : {QByteArray("{}"), QByteArray("{\"Points\":[]}"), QByteArray("{\"Location\":{}}")}) {
+  for (const QByteArray& element : {QByteArray("{}"), QByteArray("{\"Points\":[]}"), QByteArray("{\"Location\":{}}")}) {
     const char* list = element == "{}" ? "Symbols" : element.contains("Points") ? "Lines" : "Texts";
     QByteArray text = QByteArray("{\"") + list + "\":[" + element;
     text.reserve(kSize + 64);
