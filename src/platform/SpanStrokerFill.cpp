@@ -1,0 +1,83 @@
+// The span stroker's scan conversion: the outline's edges counted into
+// winding cells row by row, and the cells filled as spans.
+#include "SpanStroker.h"
+
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+
+// One edge of the outline, in 26.6: the rows whose centres lie below its
+// upper end and not below its lower end, each crossed at the edge's
+// x + 1/2 in 16.16.
+void TSpanStroker::AddEdge(int ax, int ay, int bx, int by) {
+  int winding = 1;
+  if (ay > by) {
+    std::swap(ax, bx);
+    std::swap(ay, by);
+    winding = -1;
+  }
+  int top = std::max(FTop, (ay + 32) >> 6);
+  int bottom = std::min(FBottom, (by - 32) >> 6);
+  if (top > bottom) return;
+  const int64_t aFP = 32768 + int64_t(ax) * 1024;
+  if (bx == ax) {
+    Count(std::clamp(aFP, FLeftFP, FRightFP), 0, top, bottom, winding);
+    return;
+  }
+  const double slope = (bx - ax) / double(by - ay);
+  const int64_t slopeFP = int64_t(slope * 65536.);
+  int64_t xFP = aFP + ((slopeFP * (int64_t(top) * 65536 + 32768 - int64_t(ay) * 1024)) >> 16);
+  bool done = false;
+  ClipEdge(xFP, top, bottom, slopeFP, FLeftFP, winding, done);
+  if (done) return;
+  ClipEdge(xFP, top, bottom, slopeFP, FRightFP, winding, done);
+  if (done) return;
+  Count(xFP, slopeFP, top, bottom, winding);
+}
+
+// Counts an edge's crossing of each of its rows into the cell of the pixel
+// it starts: a pixel is inside when the crossings at or left of it add up to
+// a winding other than zero.
+void TSpanStroker::Count(int64_t x, int64_t delta, int top, int bottom, int winding) {
+  int32_t* row = FCells.data() + size_t(top - FTop) * size_t(FStride);
+  for (int y = top; y <= bottom; ++y, x += delta, row += FStride) {
+    const int c = std::clamp(int(x >> 16), FLeft, FRight + 1) - FLeft;
+    row[c] += winding;
+    TRowSpan& used = FUsed[size_t(y - FTop)];
+    used.From = std::min(used.From, c);
+    used.To = std::max(used.To, c);
+  }
+}
+
+// Paints the pixels whose winding is not zero, row by row over the cells
+// the edges reached, and leaves those cells zero for the next line.
+void TSpanStroker::Fill(QImage& image, QRgb color) {
+  // The image is the painter's device: its pixels are written in place, as
+  // the painter writes them (constBits makes no copy).
+  uchar* bits = const_cast<uchar*>(image.constBits());
+  const qsizetype bpl = image.bytesPerLine();
+  const int last = std::min(FRight, image.width() - 1) - FLeft;  // last cell painted
+  const int rows = FBottom - FTop + 1;
+  for (int r = 0; r < rows; ++r) {
+    const TRowSpan used = FUsed[size_t(r)];
+    if (used.From > used.To) continue;
+    QRgb* line = reinterpret_cast<QRgb*>(bits + qsizetype(FTop + r) * bpl) + FLeft;
+    int32_t* cell = FCells.data() + size_t(r) * size_t(FStride);
+    const int end = std::min(used.To, last);
+    int winding = 0;
+    int c = used.From;
+    while (c <= end) {
+      winding += cell[c];
+      if (winding == 0) {
+        ++c;
+        continue;
+      }
+      const int from = c;
+      ++c;
+      while (c <= end && (winding += cell[c]) != 0) ++c;
+      std::fill(line + from, line + c, color);
+      ++c;
+    }
+    std::fill(cell + used.From, cell + used.To + 1, 0);
+  }
+}
