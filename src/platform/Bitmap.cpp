@@ -85,6 +85,13 @@ const QImage& TBitmap::PaintImage() const {
 TBitmap TBitmap::Copy(const QRect& r) const {
   TBitmap out;
   if (r.width() <= 0 || r.height() <= 0) return out;
+  if (FImage.format() == QImage::Format_RGB32 && FImage.rect().contains(r)) {
+    // Wholly inside: the same pixels without a painter, which does not
+    // clean up after itself when memory runs out.
+    QImage img = FImage.copy(r);
+    if (!img.isNull()) out.Assign(img);
+    return out;
+  }
   QImage img(r.size(), QImage::Format_RGB32);
   if (img.isNull()) return out;  // no memory: empty
   img.fill(Qt::white);
