@@ -123,6 +123,13 @@ TRepaint TMapEditor::Release(const TPointerEvent& e) {
   return Requested(repaint);
 }
 
+TRepaint TMapEditor::DoubleClick(const TPointerEvent& e) {
+  TRepaint repaint = TRepaint::None;
+  for (TEditTool* tool : FChain)
+    if (tool->DoubleClick(e, repaint)) break;
+  return Requested(repaint);
+}
+
 bool TMapEditor::Key(const TKeyEvent& e, TRepaint& repaint) {
   TRepaint r = TRepaint::None;
   bool used = false;

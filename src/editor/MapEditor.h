@@ -52,6 +52,8 @@ class TMapEditor : private TToolHost {
   TRepaint Press(const TPointerEvent& e);
   TRepaint Move(const TPointerEvent& e);
   TRepaint Release(const TPointerEvent& e);
+  // A double-click: its second press came to Press first, as any press does.
+  TRepaint DoubleClick(const TPointerEvent& e);
   // False when the key is not the editor's (it is passed on).
   bool Key(const TKeyEvent& e, TRepaint& repaint);
   // How near the pointer must come to hit an element, in map units.

@@ -25,7 +25,12 @@ void TPaintBox::mousePressEvent(QMouseEvent* e) {
   FOwner->SurfaceMouseDown(e->button(), e->modifiers(), e->buttons(), p.x(), p.y());
 }
 
-void TPaintBox::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
+// The second press of a double-click is a press first.
+void TPaintBox::mouseDoubleClickEvent(QMouseEvent* e) {
+  mousePressEvent(e);
+  const QPoint p = e->position().toPoint();
+  FOwner->SurfaceDoubleClick(e->button(), e->modifiers(), e->buttons(), p.x(), p.y());
+}
 
 void TPaintBox::mouseMoveEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
@@ -101,18 +106,27 @@ void TFormMap::Repaint(TRepaint repaint) {
 }
 
 // The surface's pixels are map coordinates.
+TPoint TFormMap::ToMap(int x, int y) const { return TPoint(x, y); }
+
+QPoint TFormMap::ToSurface(TPoint p) const { return QPoint(p.X, p.Y); }
+
 void TFormMap::SurfaceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, Qt::MouseButtons buttons,
                                 int x, int y) {
-  Repaint(FEditor.Press({TPoint(x, y), button, buttons, shift}));
+  Repaint(FEditor.Press({ToMap(x, y), button, buttons, shift}));
 }
 
 void TFormMap::SurfaceMouseMove(Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, int x, int y) {
-  Repaint(FEditor.Move({TPoint(x, y), Qt::NoButton, buttons, shift}));
+  Repaint(FEditor.Move({ToMap(x, y), Qt::NoButton, buttons, shift}));
 }
 
 void TFormMap::SurfaceMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, Qt::MouseButtons buttons,
                               int x, int y) {
-  Repaint(FEditor.Release({TPoint(x, y), button, buttons, shift}));
+  Repaint(FEditor.Release({ToMap(x, y), button, buttons, shift}));
+}
+
+void TFormMap::SurfaceDoubleClick(Qt::MouseButton button, Qt::KeyboardModifiers shift, Qt::MouseButtons buttons,
+                                  int x, int y) {
+  Repaint(FEditor.DoubleClick({ToMap(x, y), button, buttons, shift}));
 }
 
 bool TFormMap::FormKeyDown(int key, Qt::KeyboardModifiers shift) {

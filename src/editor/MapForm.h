@@ -96,6 +96,9 @@ class TFormMap : public QWidget {
   void SurfaceMouseMove(Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, int x, int y);
   void SurfaceMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, int x,
                       int y);
+  // The second press of a double-click, after SurfaceMouseDown took it.
+  void SurfaceDoubleClick(Qt::MouseButton button, Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, int x,
+                          int y);
   // key is a Qt::Key; returns true when the key was used.
   bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
 
@@ -108,6 +111,9 @@ class TFormMap : public QWidget {
   TFormMap(QWidget* owner, const SymbolSheet::TSheet& sheet);
   // Asks the surface for a paint when the operation changed what it shows.
   void Repaint(TRepaint repaint);
+  // Surface pixels to map coordinates, and back.
+  TPoint ToMap(int x, int y) const;
+  QPoint ToSurface(TPoint p) const;
   void SurfacePaint();
 
   TPaintBox* FSurface = nullptr;

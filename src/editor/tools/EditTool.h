@@ -61,6 +61,8 @@ class TEditTool {
   virtual bool Move(const TPointerEvent&, TRepaint&) { return false; }
   virtual bool Release(const TPointerEvent&, TRepaint&) { return false; }
   virtual bool Key(const TKeyEvent&, TRepaint&) { return false; }
+  // The second press of a double-click, after it was handed on as a press.
+  virtual bool DoubleClick(const TPointerEvent&, TRepaint&) { return false; }
   // The document was replaced (opened, undone, redone): forget its elements.
   virtual void DocumentReplaced() {}
 
