@@ -1,5 +1,6 @@
 #include "MapContextMenu.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 
 #include "MapForm.h"
@@ -21,6 +22,59 @@ void AddEntries(QMenu* menu, const std::vector<TMenuEntry>& entries) {
     action->setEnabled(entry.Enabled);
     if (entry.Action) QObject::connect(action, &QAction::triggered, menu, [run = entry.Action] { run(); });
   }
+}
+
+// While the menu is open it takes every key: one it has no use for closes
+// it and goes to the map window, so Delete, Ctrl+Z and the others still act.
+class TMenuPassOn : public QObject {
+ public:
+  TMenuPassOn(QMenu* root, TFormMap* form) : QObject(root), FRoot(root), FForm(form) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!qobject_cast<QMenu*>(watched)) return false;
+    if (event->type() == QEvent::KeyPress) {
+      auto* e = static_cast<QKeyEvent*>(event);
+      if (UsedByMenu(e)) return false;
+      FRoot->close();
+      FForm->FormKeyDown(e->key(), e->modifiers());
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  static bool UsedByMenu(const QKeyEvent* e) {
+    switch (e->key()) {
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+      case Qt::Key_Space:
+      case Qt::Key_Escape:
+      case Qt::Key_Home:
+      case Qt::Key_End:
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+      case Qt::Key_Shift:
+      case Qt::Key_Control:
+      case Qt::Key_Alt:
+      case Qt::Key_Meta:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  QMenu* FRoot;
+  TFormMap* FForm;
+};
+
+void PassInputOn(QMenu* menu, TMenuPassOn* filter) {
+  menu->installEventFilter(filter);
+  for (QAction* action : menu->actions())
+    if (action->menu()) PassInputOn(action->menu(), filter);
 }
 
 }  // namespace
@@ -78,5 +132,6 @@ void TFormMap::ShowContextMenu(int x, int y) {
   if (entries.empty()) return;
   if (FContextMenu) FContextMenu->deleteLater();
   FContextMenu = BuildMenu(entries, this);
+  PassInputOn(FContextMenu, new TMenuPassOn(FContextMenu, this));
   FContextMenu->popup(FSurface->mapToGlobal(QPoint(x, y)));
 }

@@ -130,6 +130,19 @@ TEST_F(PointEditWindowTest, TheContextMenuActsOnTheElementUnderIt) {
   EXPECT_TRUE(Form.Editor().Handles().empty());
   Key(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(Doc().Lines.Count(), 1);
+
+  // A key the open menu has no use for closes it and acts on the map.
+  Click(105, 105);
+  RightClick(400, 300);
+  ASSERT_TRUE(Form.ContextMenu()->isVisible());
+  QTest::keyClick(Form.windowHandle(), Qt::Key_Delete);
+  EXPECT_FALSE(Form.ContextMenu()->isVisible());
+  EXPECT_EQ(Doc().Symbols.Count(), 1);  // the selected symbol, not the line under the menu
+  EXPECT_EQ(Doc().Lines.Count(), 1);
+  RightClick(400, 300);
+  QTest::keyClick(Form.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_FALSE(Form.ContextMenu()->isVisible());
+  EXPECT_EQ(Doc().Symbols.Count(), 2);
 }
 
 TEST_F(PointEditWindowTest, KeysNudgeAndEscOnTheWindowAndAnArmedFillShowsAsThePointer) {

@@ -1,6 +1,8 @@
 #include "PointEditTool.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "NudgeTool.h"
 #include "model/MapVocabulary.h"
