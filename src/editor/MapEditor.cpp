@@ -180,13 +180,14 @@ TRepaint TMapEditor::DoubleClick(const TPointerEvent& e) {
 
 bool TMapEditor::Key(const TKeyEvent& e, TRepaint& repaint) {
   const bool arrow = IsArrowKey(e.Key);
-  if (!arrow) EndNudgeRun();
+  if (!arrow && e.Key != Qt::Key_Escape) EndNudgeRun();
   TRepaint r = TRepaint::None;
   bool used = false;
   if (e.Key == Qt::Key_Escape) {
     // Every tool gives up what it has going on.
     const bool gesture = GestureInProgress();
     for (TEditTool* tool : FChain) used = tool->Cancel(r) || used;
+    EndNudgeRun();
     if (DrawingSettings.IsFilled) {
       DrawingSettings.IsFilled = false;
       used = true;

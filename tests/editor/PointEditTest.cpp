@@ -297,6 +297,15 @@ TEST_F(PointEditTest, EscGivesUpWhatIsGoingOnWithoutChangingTheDocument) {
     EXPECT_TRUE(Editor.Handles().empty());
   }
 
+  // Nudged while held, then dragged and given up: back to where the press found it.
+  Press(150, 100);
+  EXPECT_TRUE(Key(Qt::Key_Down));
+  Move(150, 130);
+  EXPECT_TRUE(Key(Qt::Key_Escape));
+  Release(150, 130);
+  EXPECT_EQ(LinePoints(), before);
+  EXPECT_EQ(Editor.UndoCount(), 1);
+
   // A picked symbol and an armed fill are dropped.
   TBitmap cell;
   cell.SetSize(100, 80);

@@ -11,6 +11,7 @@ TRepaint TSelectTool::Press(const TPointerEvent& e) {
   if (const TMapText* t = FindTextAt(data, p, Host.Tolerance())) {
     selection = TSelection(t);
     FGrab.Text = t;
+    FGrab.Location = t->Location;
     // The grab offset may exceed 32 bits for a text far off with a huge font;
     // clamped, the drag then places the text as near the pointer as it can.
     FDragOffset = TPoint(ClampInt32(int64_t(p.X) - t->Location.X), ClampInt32(int64_t(p.Y) - t->Location.Y));
@@ -20,12 +21,15 @@ TRepaint TSelectTool::Press(const TPointerEvent& e) {
   if (const TMapSymbol* s = FindSymbolAt(data, p, Host.Tolerance())) {
     selection = TSelection(s);
     FMovedSymbol = s;
+    FGrab.Symbol = s;
+    FGrab.Location = s->Location;
     Host.EndMove();
     return TRepaint::All;
   }
   if (const TMapLine* l = FindLineAt(data, p, Host.Tolerance())) {
     selection = TSelection(l);
     FGrab.Line = l;
+    FGrab.Points = l->Points;
     FLast = p;
     Host.EndMove();
     if (l->LineType == LineTypes::Text) {
