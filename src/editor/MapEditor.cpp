@@ -132,7 +132,7 @@ TRepaint TMapEditor::Press(const TPointerEvent& e) {
   const TToolMode mode = DrawingSettings.IsFilled ? TToolMode::Fill
                          : FPlace.Waiting()       ? TToolMode::PlaceSymbol
                                                   : TToolMode::Select;
-  TRepaint repaint = TRepaint::None;
+  TRepaint repaint = FollowSelection();
   if (FPoints.Line() && !LineHitAt(*FPoints.Line(), e.At, FTolerance)) repaint |= FPoints.Leave();
   if (mode == TToolMode::Select && e.Modifiers.testFlag(Qt::AltModifier)) {
     // Alt: a drawing starts even over an element.
@@ -258,10 +258,15 @@ TRepaint TMapEditor::FollowSelection() {
 }
 
 std::vector<TMapEditor::THandle> TMapEditor::Handles() const {
+  // Only while their element is still the selection: an edit that took it
+  // away may not have passed FollowSelection yet.
   std::vector<THandle> handles;
-  const QList<TPoint> points = FPoints.Handles();
-  for (int i = 0; i < points.size(); ++i) handles.push_back({points[i], i == FPoints.Active()});
-  for (const TPoint& corner : FResize.Handles()) handles.push_back({corner, false});
+  if (FPoints.Line() && FPoints.Line() == FSelection.Line()) {
+    const QList<TPoint> points = FPoints.Handles();
+    for (int i = 0; i < points.size(); ++i) handles.push_back({points[i], i == FPoints.Active()});
+  }
+  if (FResize.Symbol() && FResize.Symbol() == FSelection.Symbol())
+    for (const TPoint& corner : FResize.Handles()) handles.push_back({corner, false});
   return handles;
 }
 
