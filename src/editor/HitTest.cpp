@@ -81,19 +81,22 @@ const TMapSymbol* FindSymbolAt(const TMapData& data, TPoint p, const THitToleran
   return nullptr;
 }
 
+bool LineHitAt(const TMapLine& l, TPoint p, const THitTolerance& tol) {
+  const QList<TPoint>& pts = l.Points;
+  if (l.LineType == LineTypes::Text && !pts.isEmpty() && double(SingleDistance(p, pts.first())) < tol.TextLineStart)
+    return true;
+  for (const TPoint& q : pts)
+    if (double(SingleDistance(p, q)) < tol.Vertex) return true;
+  // A width that is not a number leaves the smallest threshold (std::max keeps the first).
+  const double limit = std::max(tol.SegmentLeast, double(l.LineWidth) / 2.0 + tol.SegmentBeyondHalf);
+  for (qsizetype j = 0; j + 1 < pts.size(); ++j)
+    if (DistanceToSegment(p, pts[j], pts[j + 1]) < limit) return true;
+  return false;
+}
+
 const TMapLine* FindLineAt(const TMapData& data, TPoint p, const THitTolerance& tol) {
-  for (int i = data.Lines.Count() - 1; i >= 0; --i) {
-    const TMapLine* l = data.Lines[i];
-    const QList<TPoint>& pts = l->Points;
-    if (l->LineType == LineTypes::Text && !pts.isEmpty() && double(SingleDistance(p, pts.first())) < tol.TextLineStart)
-      return l;
-    for (const TPoint& q : pts)
-      if (double(SingleDistance(p, q)) < tol.Vertex) return l;
-    // A width that is not a number leaves the smallest threshold (std::max keeps the first).
-    const double limit = std::max(tol.SegmentLeast, double(l->LineWidth) / 2.0 + tol.SegmentBeyondHalf);
-    for (qsizetype j = 0; j + 1 < pts.size(); ++j)
-      if (DistanceToSegment(p, pts[j], pts[j + 1]) < limit) return l;
-  }
+  for (int i = data.Lines.Count() - 1; i >= 0; --i)
+    if (LineHitAt(*data.Lines[i], p, tol)) return data.Lines[i];
   return nullptr;
 }
 

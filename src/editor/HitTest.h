@@ -21,6 +21,8 @@ const TMapText* FindTextAt(const TMapData& data, TPoint p, const THitTolerance& 
 const TMapSymbol* FindSymbolAt(const TMapData& data, TPoint p, const THitTolerance& tol = THitTolerance());
 // The line with its first point (text lines), a vertex or a segment near p, or nullptr.
 const TMapLine* FindLineAt(const TMapData& data, TPoint p, const THitTolerance& tol = THitTolerance());
+// Whether p hits line l as FindLineAt tests each line.
+bool LineHitAt(const TMapLine& l, TPoint p, const THitTolerance& tol = THitTolerance());
 // The closed shape (circle, rectangle, free curve with near ends) that holds p
 // by the even-odd rule, or nullptr: what the fill tool fills.
 const TMapLine* FindClosedShapeAt(const TMapData& data, TPoint p);

@@ -10,6 +10,7 @@ TMapEditor::TMapEditor(TBitmap sheet, int sheetRows)
 TMapEditor::~TMapEditor() = default;
 
 TRepaint TMapEditor::LoadDocument(std::unique_ptr<TMapData> data) {
+  EndNudgeRun();
   PrepareDocument(*data);
   return Install(std::move(data));
 }
@@ -32,6 +33,8 @@ TRepaint TMapEditor::Install(std::unique_ptr<TMapData> data) {
 }
 
 TRepaint TMapEditor::Undo() {
+  EndNudgeRun();
+  ++FSnapshots;
   std::unique_ptr<TMapData> data = FHistory.Undo(*FData, [this](TMapData& d) { PrepareDocument(d); });
   if (!data) return TRepaint::None;
   const TRepaint repaint = Install(std::move(data));
@@ -40,6 +43,8 @@ TRepaint TMapEditor::Undo() {
 }
 
 TRepaint TMapEditor::Redo() {
+  EndNudgeRun();
+  ++FSnapshots;
   std::unique_ptr<TMapData> data = FHistory.Redo(*FData, [this](TMapData& d) { PrepareDocument(d); });
   if (!data) return TRepaint::None;
   const TRepaint repaint = Install(std::move(data));
@@ -48,13 +53,33 @@ TRepaint TMapEditor::Redo() {
 }
 
 void TMapEditor::SaveUndo() {
+  EndNudgeRun();
   MarkModified();
   FHistory.SaveUndo(*FData);
+  ++FSnapshots;
 }
 
 void TMapEditor::SaveMoveUndo() {
+  const bool fresh = !FHistory.MoveUndoSaved();
+  if (fresh) FModifiedBeforeMove = FModified;
   MarkModified();
   FHistory.SaveMoveUndo(*FData);
+  if (fresh) FMoveSnapshot = ++FSnapshots;
+}
+
+bool TMapEditor::CancelMove() {
+  if (!FHistory.MoveUndoSaved() || FMoveSnapshot != FSnapshots) return false;
+  FHistory.DropLatest();
+  ++FSnapshots;
+  FModified = FModifiedBeforeMove;
+  if (OnChange) OnChange();
+  return true;
+}
+
+void TMapEditor::EndNudgeRun() {
+  if (!FNudgeRun) return;
+  FNudgeRun = false;
+  FHistory.EndMove();
 }
 
 TRepaint TMapEditor::UpdateSymbol(const TBitmap& image, int symbolNumber) {
@@ -99,14 +124,31 @@ TRepaint TMapEditor::PressWith(TToolMode mode, const TPointerEvent& e) {
 }
 
 TRepaint TMapEditor::Press(const TPointerEvent& e) {
+  EndNudgeRun();
+  if (e.Button == Qt::RightButton) FContextMenuArmed = !GestureInProgress() && !e.LeftHeld();
   if (e.Button != Qt::LeftButton) return TRepaint::None;
+  FCancelled = false;
+  if (FDraw.Drawing()) return TRepaint::None;  // begun from the context menu: the release ends it
   const TToolMode mode = DrawingSettings.IsFilled ? TToolMode::Fill
                          : FPlace.Waiting()       ? TToolMode::PlaceSymbol
                                                   : TToolMode::Select;
-  return Requested(PressWith(mode, e));
+  TRepaint repaint = FollowSelection();
+  if (FPoints.Line() && !LineHitAt(*FPoints.Line(), e.At, FTolerance)) repaint |= FPoints.Leave();
+  if (mode == TToolMode::Select && e.Modifiers.testFlag(Qt::AltModifier)) {
+    // Alt: a drawing starts even over an element.
+    FSelection.Clear();
+    repaint |= PressWith(TToolMode::Draw, e);
+  } else if (mode == TToolMode::Select && (FPoints.PressHandle(e, repaint) || FResize.PressHandle(e, repaint))) {
+    FMode = TToolMode::Select;
+  } else {
+    repaint |= PressWith(mode, e);
+  }
+  repaint |= FollowSelection();
+  return Requested(repaint);
 }
 
 TRepaint TMapEditor::Move(const TPointerEvent& e) {
+  if (FCancelled) return TRepaint::None;
   TRepaint repaint = TRepaint::None;
   for (TEditTool* tool : FChain)
     if (tool->Move(e, repaint)) break;
@@ -114,6 +156,10 @@ TRepaint TMapEditor::Move(const TPointerEvent& e) {
 }
 
 TRepaint TMapEditor::Release(const TPointerEvent& e) {
+  EndNudgeRun();
+  FContextMenuWanted = e.Button == Qt::RightButton && FContextMenuArmed && !GestureInProgress() && !e.LeftHeld();
+  if (e.Button == Qt::RightButton) FContextMenuArmed = false;
+  FCancelled = false;
   FMoving = TMapRenderer::TMoving();  // the drag ends; the picture stays as it is
   TRepaint repaint = TRepaint::None;
   bool taken = false;
@@ -124,17 +170,35 @@ TRepaint TMapEditor::Release(const TPointerEvent& e) {
 }
 
 TRepaint TMapEditor::DoubleClick(const TPointerEvent& e) {
+  EndNudgeRun();
   TRepaint repaint = TRepaint::None;
   for (TEditTool* tool : FChain)
     if (tool->DoubleClick(e, repaint)) break;
+  repaint |= FollowSelection();
   return Requested(repaint);
 }
 
 bool TMapEditor::Key(const TKeyEvent& e, TRepaint& repaint) {
+  const bool arrow = IsArrowKey(e.Key);
+  if (!arrow && e.Key != Qt::Key_Escape) EndNudgeRun();
   TRepaint r = TRepaint::None;
   bool used = false;
+  if (e.Key == Qt::Key_Escape) {
+    // Every tool gives up what it has going on.
+    const bool gesture = GestureInProgress();
+    for (TEditTool* tool : FChain) used = tool->Cancel(r) || used;
+    EndNudgeRun();
+    if (DrawingSettings.IsFilled) {
+      DrawingSettings.IsFilled = false;
+      used = true;
+    }
+    if (gesture) FCancelled = true;
+    repaint |= Requested(r);
+    return used;
+  }
   for (TEditTool* tool : FChain)
     if ((used = tool->Key(e, r))) break;
+  if (arrow && used) FNudgeRun = true;
   if (!used && e.Modifiers.testFlag(Qt::ControlModifier)) {
     if (e.Key == Qt::Key_Z) {
       r = Undo();
@@ -144,6 +208,7 @@ bool TMapEditor::Key(const TKeyEvent& e, TRepaint& repaint) {
       used = true;
     }
   }
+  r |= FollowSelection();
   repaint |= Requested(r);
   return used;
 }
@@ -179,4 +244,133 @@ TMapMarks TMapEditor::Marks() const {
 
 bool TMapEditor::PreviewsShown() const {
   return (FDraw.Drawing() && FDraw.Points().size() >= 2) || (FPlace.Waiting() && FPlace.HasPreview());
+}
+
+bool TMapEditor::GestureInProgress() const {
+  return FDraw.Drawing() || FSelect.Grabbing() || FPoints.Dragging() || FResize.Dragging();
+}
+
+TRepaint TMapEditor::FollowSelection() {
+  TRepaint repaint = TRepaint::None;
+  if (FPoints.Line() && FSelection.Line() != FPoints.Line()) repaint |= FPoints.Leave();
+  if (FResize.Symbol() && FSelection.Symbol() != FResize.Symbol()) repaint |= FResize.Leave();
+  return repaint;
+}
+
+std::vector<TMapEditor::THandle> TMapEditor::Handles() const {
+  // Only while their element is still the selection: an edit that took it
+  // away may not have passed FollowSelection yet.
+  std::vector<THandle> handles;
+  if (FPoints.Line() && FPoints.Line() == FSelection.Line()) {
+    const QList<TPoint> points = FPoints.Handles();
+    for (int i = 0; i < points.size(); ++i) handles.push_back({points[i], i == FPoints.Active()});
+  }
+  if (FResize.Symbol() && FResize.Symbol() == FSelection.Symbol())
+    for (const TPoint& corner : FResize.Handles()) handles.push_back({corner, false});
+  return handles;
+}
+
+TSelection TMapEditor::ElementAt(TPoint p) const {
+  if (const TMapText* t = FindTextAt(*FData, p, FTolerance)) return TSelection(t);
+  if (const TMapSymbol* s = FindSymbolAt(*FData, p, FTolerance)) return TSelection(s);
+  return TSelection(FindLineAt(*FData, p, FTolerance));
+}
+
+bool TMapEditor::Holds(const TSelection& element) const {
+  switch (element.Kind()) {
+    case TSelection::TKind::Line:
+      return FData->Lines.IndexOf(element.Line()) >= 0;
+    case TSelection::TKind::Symbol:
+      return FData->Symbols.IndexOf(element.Symbol()) >= 0;
+    case TSelection::TKind::Text:
+      return FData->Texts.IndexOf(element.Text()) >= 0;
+    case TSelection::TKind::None:
+      break;
+  }
+  return false;
+}
+
+TRepaint TMapEditor::EditPoints(const TMapLine* line) {
+  EndNudgeRun();
+  if (!Holds(TSelection(line)) || line->LineType == LineTypes::Text) return TRepaint::None;
+  FSelection = TSelection(line);
+  TRepaint repaint = FollowSelection();
+  repaint |= FPoints.Enter(line);
+  return Requested(repaint | TRepaint::All);
+}
+
+TRepaint TMapEditor::ScaleSymbol(const TMapSymbol* symbol, int percent) {
+  EndNudgeRun();
+  if (!Holds(TSelection(symbol))) return TRepaint::None;
+  FSelection = TSelection(symbol);
+  FollowSelection();
+  TMapSymbol scaled = *symbol;
+  ::ScaleSymbol(scaled, percent);
+  if (scaled.Location != symbol->Location || scaled.Width != symbol->Width || scaled.Height != symbol->Height) {
+    SaveUndo();
+    TMapSymbol* s = FData->Symbols.Edit(symbol);
+    s->Location = scaled.Location;
+    s->Width = scaled.Width;
+    s->Height = scaled.Height;
+  }
+  return Requested(TRepaint::All);
+}
+
+namespace {
+
+// Moves the element at from to position to of its list, one undo step;
+// nothing when it is there already.
+template <typename T, typename TSave>
+void MoveInList(TObjectList<T>& list, const T* element, bool toFront, TSave saveUndo) {
+  const int from = list.IndexOf(element);
+  const int to = toFront ? list.Count() - 1 : 0;
+  if (from < 0 || from == to) return;
+  saveUndo();
+  list.Move(from, to);
+}
+
+}  // namespace
+
+TRepaint TMapEditor::BringToFront(const TSelection& element) {
+  EndNudgeRun();
+  if (!Holds(element)) return TRepaint::None;
+  FSelection = element;
+  FollowSelection();
+  auto save = [this] { SaveUndo(); };
+  MoveInList(FData->Lines, element.Line(), true, save);
+  MoveInList(FData->Symbols, element.Symbol(), true, save);
+  MoveInList(FData->Texts, element.Text(), true, save);
+  return Requested(TRepaint::All);
+}
+
+TRepaint TMapEditor::SendToBack(const TSelection& element) {
+  EndNudgeRun();
+  if (!Holds(element)) return TRepaint::None;
+  FSelection = element;
+  FollowSelection();
+  auto save = [this] { SaveUndo(); };
+  MoveInList(FData->Lines, element.Line(), false, save);
+  MoveInList(FData->Symbols, element.Symbol(), false, save);
+  MoveInList(FData->Texts, element.Text(), false, save);
+  return Requested(TRepaint::All);
+}
+
+TRepaint TMapEditor::DeleteElement(const TSelection& element) {
+  EndNudgeRun();
+  if (!Holds(element)) return TRepaint::None;
+  FSelection = element;
+  TRepaint repaint = TRepaint::None;
+  FSelect.Key({Qt::Key_Delete, Qt::NoModifier}, repaint);
+  repaint |= FollowSelection();
+  return Requested(repaint);
+}
+
+TRepaint TMapEditor::DrawFrom(TPoint p) {
+  EndNudgeRun();
+  if (GestureInProgress()) return TRepaint::None;
+  FCancelled = false;
+  FSelection.Clear();
+  TRepaint repaint = FollowSelection();
+  repaint |= PressWith(TToolMode::Draw, {p, Qt::NoButton, Qt::NoButton, Qt::NoModifier});
+  return Requested(repaint);
 }

@@ -15,8 +15,11 @@
 #include "platform/Bitmap.h"
 #include "tools/DrawTool.h"
 #include "tools/FillTool.h"
+#include "tools/NudgeTool.h"
 #include "tools/PlaceSymbolTool.h"
+#include "tools/PointEditTool.h"
 #include "tools/SelectTool.h"
+#include "tools/SymbolResizeTool.h"
 
 class TMapEditor : private TToolHost {
  public:
@@ -59,6 +62,23 @@ class TMapEditor : private TToolHost {
   // How near the pointer must come to hit an element, in map units.
   void SetTolerance(const THitTolerance& tolerance) { FTolerance = tolerance; }
 
+  // --- the context menu's commands, on an element the menu was opened over ---
+  // The element under p (texts before symbols before lines), or none.
+  TSelection ElementAt(TPoint p) const;
+  // The last release was of the right button with no gesture going on at
+  // its press or its release: it asks for the context menu.
+  bool ContextMenuWanted() const { return FContextMenuWanted; }
+  // Each selects the element first; an element no longer in the document
+  // is left alone.
+  TRepaint EditPoints(const TMapLine* line);
+  TRepaint ScaleSymbol(const TMapSymbol* symbol, int percent);
+  TRepaint BringToFront(const TSelection& element);
+  TRepaint SendToBack(const TSelection& element);
+  TRepaint DeleteElement(const TSelection& element);
+  // A drawing starts at p whatever lies there; it follows the pointer and
+  // ends at the next release.
+  TRepaint DrawFrom(TPoint p);
+
   // --- state, for painting and for tests ---
   // The tool the last press went to.
   TToolMode Mode() const { return FMode; }
@@ -67,6 +87,17 @@ class TMapEditor : private TToolHost {
   const TPlaceSymbolTool& PlaceTool() const { return FPlace; }
   const TSelectTool& SelectTool() const { return FSelect; }
   const TDrawTool& DrawTool() const { return FDraw; }
+  const TPointEditTool& PointTool() const { return FPoints; }
+  const TSymbolResizeTool& ResizeTool() const { return FResize; }
+  // A press, drag or drawing is going on, which the next release ends.
+  bool GestureInProgress() const;
+  // The handles the window shows over the map (points of the line whose
+  // points are edited, corners of the symbol being resized).
+  struct THandle {
+    TPoint At;
+    bool Active = false;  // the point last pressed, moved or inserted
+  };
+  std::vector<THandle> Handles() const;
   // The element the last move dragged, when nothing else changed since.
   const TMapRenderer::TMoving& Moving() const { return FMoving; }
   bool IsMoving() const { return bool(FMoving); }
@@ -86,6 +117,8 @@ class TMapEditor : private TToolHost {
   void SaveUndo() override;
   void SaveMoveUndo() override;
   void EndMove() override { FHistory.EndMove(); }
+  bool MoveUndoSaved() const override { return FHistory.MoveUndoSaved(); }
+  bool CancelMove() override;
   TSelection& CurrentSelection() override { return FSelection; }
   TRepaint Dragged(const TMapRenderer::TMoving& moving) override;
   const THitTolerance& Tolerance() const override { return FTolerance; }
@@ -104,6 +137,12 @@ class TMapEditor : private TToolHost {
   TEditTool& ToolFor(TToolMode mode);
   // Keeps what the picture caches are told about a repaint request.
   TRepaint Requested(TRepaint repaint);
+  // A run of nudges is one undo step: any other input ends it.
+  void EndNudgeRun();
+  // Point editing and resizing last while their element stays selected.
+  TRepaint FollowSelection();
+  // The element is still in the document.
+  bool Holds(const TSelection& element) const;
 
   std::unique_ptr<TMapData> FData;
   TUndoHistory FHistory;
@@ -117,8 +156,21 @@ class TMapEditor : private TToolHost {
   TPlaceSymbolTool FPlace{*this};
   TSelectTool FSelect{*this};
   TDrawTool FDraw{*this};
+  TPointEditTool FPoints{*this};
+  TSymbolResizeTool FResize{*this};
+  TNudgeTool FNudge{*this};
   // Moves, releases and keys go to the tools in this order.
-  TEditTool* const FChain[4] = {&FPlace, &FSelect, &FDraw, &FFill};
+  TEditTool* const FChain[7] = {&FPlace, &FPoints, &FResize, &FSelect, &FDraw, &FFill, &FNudge};
+  bool FNudgeRun = false;
+  // Esc gave up a gesture: moves do nothing until the next press or release.
+  bool FCancelled = false;
+  bool FContextMenuArmed = false;  // the right button went down with no gesture going on
+  bool FContextMenuWanted = false;
+  // Every snapshot taken counts here; the move gesture's own is the latest
+  // while they are equal.
+  uint64_t FSnapshots = 0;
+  uint64_t FMoveSnapshot = 0;
+  bool FModifiedBeforeMove = false;
   TMapRenderer::TMoving FMoving;
   uint64_t FPictureRevision = 1;
 };

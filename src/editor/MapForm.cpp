@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "MapContextMenu.h"
+#include "model/MapSettings.h"
 #include "platform/AppPaths.h"
 #include "platform/Canvas.h"
 
@@ -99,7 +101,40 @@ void TFormMap::SurfacePaint() {
   PaintSurface(painter);
 }
 
-void TFormMap::PaintSurface(QPainter& painter) { FPicture.Paint(painter, FSurface->size(), FEditor); }
+void TFormMap::PaintSurface(QPainter& painter) {
+  FPicture.Paint(painter, FSurface->size(), FEditor);
+  PaintHandles(painter);
+}
+
+// Squares of a fixed size on screen, whatever the view: white, or blue for
+// the active point, framed in blue.
+void TFormMap::PaintHandles(QPainter& painter) {
+  const std::vector<TMapEditor::THandle> handles = FEditor.Handles();
+  if (handles.empty()) return;
+  constexpr int Half = 3;
+  const QColor blue(0, 0, 255);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(blue);
+  for (const TMapEditor::THandle& h : handles) {
+    const QPoint c = ToSurface(h.At);
+    const QRect r(c.x() - Half, c.y() - Half, 2 * Half + 1, 2 * Half + 1);
+    painter.fillRect(r, h.Active ? blue : QColor(Qt::white));
+    painter.drawRect(r.adjusted(0, 0, -1, -1));
+  }
+  painter.restore();
+}
+
+TRepaint TFormMap::SelectionFollowed(const TSelection& before) const {
+  return FEditor.Selection() != before ? TRepaint::All : TRepaint::None;
+}
+
+void TFormMap::UpdateCursor() {
+  if (DrawingSettings.IsFilled)
+    FSurface->setCursor(Qt::CrossCursor);
+  else if (FSurface->testAttribute(Qt::WA_SetCursor))
+    FSurface->unsetCursor();
+}
 
 void TFormMap::Repaint(TRepaint repaint) {
   if (repaint != TRepaint::None) FSurface->update();
@@ -112,27 +147,37 @@ QPoint TFormMap::ToSurface(TPoint p) const { return QPoint(p.X, p.Y); }
 
 void TFormMap::SurfaceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, Qt::MouseButtons buttons,
                                 int x, int y) {
-  Repaint(FEditor.Press({ToMap(x, y), button, buttons, shift}));
+  const TSelection before = FEditor.Selection();
+  const TRepaint repaint = FEditor.Press({ToMap(x, y), button, buttons, shift});
+  Repaint(repaint | SelectionFollowed(before));
+  UpdateCursor();
 }
 
 void TFormMap::SurfaceMouseMove(Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, int x, int y) {
   Repaint(FEditor.Move({ToMap(x, y), Qt::NoButton, buttons, shift}));
+  UpdateCursor();
 }
 
+// A release of the right button that ended nothing opens the context menu.
 void TFormMap::SurfaceMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, Qt::MouseButtons buttons,
                               int x, int y) {
   Repaint(FEditor.Release({ToMap(x, y), button, buttons, shift}));
+  if (FEditor.ContextMenuWanted()) ShowContextMenu(x, y);
 }
 
 void TFormMap::SurfaceDoubleClick(Qt::MouseButton button, Qt::KeyboardModifiers shift, Qt::MouseButtons buttons,
                                   int x, int y) {
-  Repaint(FEditor.DoubleClick({ToMap(x, y), button, buttons, shift}));
+  const TSelection before = FEditor.Selection();
+  const TRepaint repaint = FEditor.DoubleClick({ToMap(x, y), button, buttons, shift});
+  Repaint(repaint | SelectionFollowed(before));
 }
 
 bool TFormMap::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
+  const TSelection before = FEditor.Selection();
   TRepaint repaint = TRepaint::None;
   const bool used = FEditor.Key({key, shift}, repaint);
-  Repaint(repaint);
+  Repaint(repaint | SelectionFollowed(before));
+  UpdateCursor();
   return used;
 }
 

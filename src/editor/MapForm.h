@@ -5,9 +5,11 @@
 // surface to repaint when an operation says so; the surface is painted by
 // TMapPicture.
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "editor/MapEditor.h"
 #include "editor/MapPicture.h"
@@ -18,6 +20,8 @@
 
 class TFormMap;
 class TCanvas;
+class QMenu;
+struct TMenuEntry;
 
 // The drawing surface: fills the client area and hands its events to the window.
 class TPaintBox : public QWidget {
@@ -102,6 +106,9 @@ class TFormMap : public QWidget {
   // key is a Qt::Key; returns true when the key was used.
   bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
 
+  // The context menu last shown (open or closed), or nullptr.
+  QMenu* ContextMenu() const;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -115,8 +122,18 @@ class TFormMap : public QWidget {
   TPoint ToMap(int x, int y) const;
   QPoint ToSurface(TPoint p) const;
   void SurfacePaint();
+  // A repaint when the input changed the selection, so that it shows at once.
+  TRepaint SelectionFollowed(const TSelection& before) const;
+  // The handles of point editing and resizing, over the picture.
+  void PaintHandles(QPainter& painter);
+  // An armed fill shows as the pointer over the map.
+  void UpdateCursor();
+  // The context menu's entries for the map point at (MapContextMenu.cpp).
+  std::vector<TMenuEntry> ContextMenuEntries(TPoint at);
+  void ShowContextMenu(int x, int y);
 
   TPaintBox* FSurface = nullptr;
   TMapEditor FEditor;
   TMapPicture FPicture;
+  QPointer<QMenu> FContextMenu;
 };

@@ -32,6 +32,12 @@ class TUndoHistory {
   void SaveMoveUndo(const TMapData& live);
   void EndMove() { FMoveUndoSaved = false; }
   bool MoveUndoSaved() const { return FMoveUndoSaved; }
+  // Forgets the latest undo snapshot: the change it was recorded for was
+  // taken back by hand (a move gesture given up). Ends the move gesture.
+  void DropLatest() {
+    if (!FUndo.empty()) FUndo.pop_back();
+    FMoveUndoSaved = false;
+  }
 
   // Readies a restored document before the histories change (may throw).
   using TPrepare = std::function<void(TMapData&)>;

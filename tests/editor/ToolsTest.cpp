@@ -540,13 +540,16 @@ TEST_F(MapWindowTest, RepaintsFollowTheEdits) {
   AddSymbol(Doc(), {100, 100});
   StartCountingPaints();
 
-  Press(310, 300);  // selecting a text asks for none
-  EXPECT_EQ(Paints(), 0);
+  Press(310, 300);  // selecting a text shows its frame at once
+  EXPECT_GE(Paints(), 1);
   Move(320, 310);
   EXPECT_GE(Paints(), 1);
   Release(320, 310);
-  Press(200, 400);  // nor does selecting a line
+  Press(200, 400);  // and a line its highlight
   Release(200, 400);
+  EXPECT_GE(Paints(), 1);
+  Press(250, 400);  // pressing the selected line again changes nothing to show
+  Release(250, 400);
   EXPECT_EQ(Paints(), 0);
 
   Press(110, 110);  // selecting a symbol does

@@ -50,3 +50,11 @@ bool TDrawTool::Release(const TPointerEvent& e, TRepaint& repaint) {
 void TDrawTool::UpdateCurrentShape(const TPointerEvent& e) {
   UpdateShapePoints(FCurrent, FStart, e.At, e.Modifiers, DrawingSettings.DrawMode);
 }
+
+bool TDrawTool::Cancel(TRepaint& repaint) {
+  if (!FDrawing) return false;
+  FDrawing = false;
+  FCurrent.clear();
+  repaint |= TRepaint::All;
+  return true;
+}

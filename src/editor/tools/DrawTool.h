@@ -18,6 +18,8 @@ class TDrawTool : public TEditTool {
   TRepaint Press(const TPointerEvent& e) override;
   bool Move(const TPointerEvent& e, TRepaint& repaint) override;
   bool Release(const TPointerEvent& e, TRepaint& repaint) override;
+  // Esc: the shape being drawn is dropped.
+  bool Cancel(TRepaint& repaint) override;
 
  private:
   void UpdateCurrentShape(const TPointerEvent& e);

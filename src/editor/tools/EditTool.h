@@ -32,6 +32,13 @@ class TToolHost {
   virtual void SaveMoveUndo() = 0;
   // The drag gesture ends: the next drag takes a snapshot of its own.
   virtual void EndMove() = 0;
+  // A snapshot was recorded for the move gesture going on.
+  virtual bool MoveUndoSaved() const = 0;
+  // Forgets the snapshot of the move gesture going on, whose changes the
+  // caller then takes back by hand; the document is as modified as before
+  // it. False, changing nothing, when there is no such snapshot or other
+  // changes were recorded after it.
+  virtual bool CancelMove() = 0;
   virtual TSelection& CurrentSelection() = 0;
   // The element a drag moved (asks for the TRepaint::Moving repaint).
   virtual TRepaint Dragged(const TMapRenderer::TMoving& moving) = 0;
@@ -63,6 +70,9 @@ class TEditTool {
   virtual bool Key(const TKeyEvent&, TRepaint&) { return false; }
   // The second press of a double-click, after it was handed on as a press.
   virtual bool DoubleClick(const TPointerEvent&, TRepaint&) { return false; }
+  // Esc: give up what is going on without changing the document; true when
+  // there was something.
+  virtual bool Cancel(TRepaint&) { return false; }
   // The document was replaced (opened, undone, redone): forget its elements.
   virtual void DocumentReplaced() {}
 

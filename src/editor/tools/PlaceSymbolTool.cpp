@@ -36,3 +36,10 @@ bool TPlaceSymbolTool::Move(const TPointerEvent& e, TRepaint& repaint) {
   }
   return false;
 }
+
+bool TPlaceSymbolTool::Cancel(TRepaint& repaint) {
+  if (!Waiting()) return false;
+  FImage.Clear();
+  repaint |= TRepaint::All;
+  return true;
+}

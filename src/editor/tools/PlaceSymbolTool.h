@@ -22,6 +22,8 @@ class TPlaceSymbolTool : public TEditTool {
   // The preview follows every move while a symbol waits; the move goes on
   // to the other tools.
   bool Move(const TPointerEvent& e, TRepaint& repaint) override;
+  // Esc: the picked symbol is dropped.
+  bool Cancel(TRepaint& repaint) override;
 
  private:
   friend class TFormMapTest;

@@ -1,0 +1,137 @@
+#include "MapContextMenu.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+
+#include "MapForm.h"
+#include "model/MapVocabulary.h"
+
+namespace {
+
+void AddEntries(QMenu* menu, const std::vector<TMenuEntry>& entries) {
+  for (const TMenuEntry& entry : entries) {
+    if (!entry.Submenu.empty()) {
+      QMenu* sub = menu->addMenu(entry.Caption);
+      sub->setEnabled(entry.Enabled);
+      AddEntries(sub, entry.Submenu);
+      continue;
+    }
+    // The text after a tab shows in the shortcut column without binding the keys.
+    QAction* action =
+        menu->addAction(entry.Shortcut.isEmpty() ? entry.Caption : entry.Caption + QLatin1Char('\t') + entry.Shortcut);
+    action->setEnabled(entry.Enabled);
+    if (entry.Action) QObject::connect(action, &QAction::triggered, menu, [run = entry.Action] { run(); });
+  }
+}
+
+// While the menu is open it takes every key: one it has no use for closes
+// it and goes to the map window, so Delete, Ctrl+Z and the others still act.
+class TMenuPassOn : public QObject {
+ public:
+  TMenuPassOn(QMenu* root, TFormMap* form) : QObject(root), FRoot(root), FForm(form) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!qobject_cast<QMenu*>(watched)) return false;
+    if (event->type() == QEvent::KeyPress) {
+      auto* e = static_cast<QKeyEvent*>(event);
+      if (UsedByMenu(e)) return false;
+      FRoot->close();
+      FForm->FormKeyDown(e->key(), e->modifiers());
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  static bool UsedByMenu(const QKeyEvent* e) {
+    switch (e->key()) {
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+      case Qt::Key_Space:
+      case Qt::Key_Escape:
+      case Qt::Key_Home:
+      case Qt::Key_End:
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+      case Qt::Key_Shift:
+      case Qt::Key_Control:
+      case Qt::Key_Alt:
+      case Qt::Key_Meta:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  QMenu* FRoot;
+  TFormMap* FForm;
+};
+
+void PassInputOn(QMenu* menu, TMenuPassOn* filter) {
+  menu->installEventFilter(filter);
+  for (QAction* action : menu->actions())
+    if (action->menu()) PassInputOn(action->menu(), filter);
+}
+
+}  // namespace
+
+QMenu* BuildMenu(const std::vector<TMenuEntry>& entries, QWidget* parent) {
+  auto* menu = new QMenu(parent);
+  AddEntries(menu, entries);
+  return menu;
+}
+
+QAction* FindMenuAction(const QMenu* menu, const QString& caption) {
+  if (!menu) return nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->text().section(QLatin1Char('\t'), 0, 0) == caption) return action;
+    if (QAction* found = FindMenuAction(action->menu(), caption)) return found;
+  }
+  return nullptr;
+}
+
+std::vector<TMenuEntry> TFormMap::ContextMenuEntries(TPoint at) {
+  const TSelection element = FEditor.ElementAt(at);
+  auto run = [this](std::function<TRepaint()> command) {
+    return [this, command] {
+      Repaint(command());
+      UpdateCursor();
+    };
+  };
+  std::vector<TMenuEntry> entries;
+  if (element.Empty()) {
+    return entries;
+  }
+  const TMapLine* line = element.Line();
+  const TMapSymbol* symbol = element.Symbol();
+  TMenuEntry size{QStringLiteral("大きさ"), QString(), symbol != nullptr, nullptr, {}};
+  for (int percent : {50, 75, 100, 150, 200, 300})
+    size.Submenu.push_back({QStringLiteral("%1 %").arg(percent), QString(), true,
+                            run([this, symbol, percent] { return FEditor.ScaleSymbol(symbol, percent); }), {}});
+
+  entries.push_back({QStringLiteral("点を編集"), QStringLiteral("ダブルクリック"), line && line->LineType != LineTypes::Text,
+                     run([this, line] { return FEditor.EditPoints(line); }), {}});
+  entries.push_back(size);
+  entries.push_back({QStringLiteral("ここから描く"), QStringLiteral("Alt+ドラッグ"), true,
+                     run([this, at] { return FEditor.DrawFrom(at); }), {}});
+  entries.push_back({QStringLiteral("前面へ"), QString(), true, run([this, element] { return FEditor.BringToFront(element); }), {}});
+  entries.push_back({QStringLiteral("背面へ"), QString(), true, run([this, element] { return FEditor.SendToBack(element); }), {}});
+  entries.push_back({QStringLiteral("削除"), QStringLiteral("Delete"), true,
+                     run([this, element] { return FEditor.DeleteElement(element); }), {}});
+  return entries;
+}
+
+QMenu* TFormMap::ContextMenu() const { return FContextMenu; }
+
+void TFormMap::ShowContextMenu(int x, int y) {
+  const std::vector<TMenuEntry> entries = ContextMenuEntries(ToMap(x, y));
+  if (entries.empty()) return;
+  if (FContextMenu) FContextMenu->deleteLater();
+  FContextMenu = BuildMenu(entries, this);
+  PassInputOn(FContextMenu, new TMenuPassOn(FContextMenu, this));
+  FContextMenu->popup(FSurface->mapToGlobal(QPoint(x, y)));
+}
