@@ -1,7 +1,9 @@
 #include "MapContextMenu.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 
 #include "MapForm.h"
 #include "model/MapVocabulary.h"
@@ -26,6 +28,8 @@ void AddEntries(QMenu* menu, const std::vector<TMenuEntry>& entries) {
 
 // While the menu is open it takes every key: one it has no use for closes
 // it and goes to the map window, so Delete, Ctrl+Z and the others still act.
+// A press away from the menu closes it and goes to the map as if the menu
+// had not been there, on every platform alike.
 class TMenuPassOn : public QObject {
  public:
   TMenuPassOn(QMenu* root, TFormMap* form) : QObject(root), FRoot(root), FForm(form) {}
@@ -37,6 +41,25 @@ class TMenuPassOn : public QObject {
       if (UsedByMenu(e)) return false;
       FRoot->close();
       FForm->FormKeyDown(e->key(), e->modifiers());
+      return true;
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      const QPoint global = e->globalPosition().toPoint();
+      if (OverMenu(global)) return false;
+      // Qt's own replay of the press is left out, so it never comes twice.
+      SetNoReplay(FRoot);
+      FRoot->close();
+      QWidget* surface = FForm->Surface();
+      const QPoint at = surface->mapFromGlobal(global);
+      if (surface->isVisible() && surface->rect().contains(at)) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(global), e->button(), e->buttons(),
+                          e->modifiers());
+        QApplication::sendEvent(surface, &press);
+        // The moves and the release of this press still go where the press
+        // went (the surface lets go at the release).
+        surface->grabMouse();
+      }
       return true;
     }
     return false;
@@ -65,6 +88,21 @@ class TMenuPassOn : public QObject {
       default:
         return false;
     }
+  }
+
+  // The menu or one of its open submenus lies under global.
+  bool OverMenu(QPoint global) const { return Over(FRoot, global); }
+  static bool Over(const QMenu* menu, QPoint global) {
+    if (!menu || !menu->isVisible()) return false;
+    if (menu->geometry().contains(global)) return true;
+    for (QAction* action : menu->actions())
+      if (Over(action->menu(), global)) return true;
+    return false;
+  }
+  static void SetNoReplay(QMenu* menu) {
+    menu->setAttribute(Qt::WA_NoMouseReplay);
+    for (QAction* action : menu->actions())
+      if (action->menu()) SetNoReplay(action->menu());
   }
 
   QMenu* FRoot;

@@ -40,6 +40,7 @@ void TPaintBox::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void TPaintBox::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->buttons() == Qt::NoButton && QWidget::mouseGrabber() == this) releaseMouse();
   const QPoint p = e->position().toPoint();
   FOwner->SurfaceMouseUp(e->button(), e->modifiers(), e->buttons(), p.x(), p.y());
 }

@@ -175,3 +175,25 @@ TEST_F(PointEditWindowTest, KeysNudgeAndEscOnTheWindowAndAnArmedFillShowsAsThePo
   EXPECT_FALSE(DrawingSettings.IsFilled);
   EXPECT_NE(Surface()->cursor().shape(), Qt::CrossCursor);
 }
+
+// A press away from the open menu closes it and acts on the map as if the
+// menu had not been there: the drag that follows moves the road.
+TEST_F(PointEditWindowTest, APressBesideTheOpenMenuClosesItAndReachesTheMap) {
+  QWindow* window = Form.windowHandle();
+  ASSERT_NE(window, nullptr);
+  Doc().Lines.Add(MakeLine(LineTypes::Road, {{300, 300}, {500, 300}}));
+  RightClick(400, 300);
+  ASSERT_TRUE(Form.ContextMenu()->isVisible());
+  QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, QPoint(350, 300));
+  EXPECT_FALSE(Form.ContextMenu()->isVisible());
+  QTest::mouseMove(window, QPoint(350, 340));
+
+  QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, QPoint(350, 340));
+  EXPECT_EQ(Doc().Lines[0]->Points[0], TPoint(300, 340));
+  EXPECT_EQ(Form.UndoCount(), 1);
+  QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, QPoint(350, 340));
+  QTest::mouseMove(window, QPoint(350, 360));
+  QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, QPoint(350, 360));
+  EXPECT_EQ(Doc().Lines[0]->Points[0], TPoint(300, 360));
+  EXPECT_EQ(Form.UndoCount(), 2);
+}
