@@ -99,14 +99,18 @@ TRepaint TMapEditor::PressWith(TToolMode mode, const TPointerEvent& e) {
 }
 
 TRepaint TMapEditor::Press(const TPointerEvent& e) {
+  FButtons = e.Buttons;
   if (e.Button != Qt::LeftButton) return TRepaint::None;
   const TToolMode mode = DrawingSettings.IsFilled ? TToolMode::Fill
                          : FPlace.Waiting()       ? TToolMode::PlaceSymbol
                                                   : TToolMode::Select;
-  return Requested(PressWith(mode, e));
+  const TRepaint repaint = PressWith(mode, e);
+  FText.Pressed(FMode);
+  return Requested(repaint);
 }
 
 TRepaint TMapEditor::Move(const TPointerEvent& e) {
+  FButtons = e.Buttons;
   TRepaint repaint = TRepaint::None;
   for (TEditTool* tool : FChain)
     if (tool->Move(e, repaint)) break;
@@ -114,6 +118,7 @@ TRepaint TMapEditor::Move(const TPointerEvent& e) {
 }
 
 TRepaint TMapEditor::Release(const TPointerEvent& e) {
+  FButtons = e.Buttons;
   FMoving = TMapRenderer::TMoving();  // the drag ends; the picture stays as it is
   TRepaint repaint = TRepaint::None;
   bool taken = false;
@@ -128,6 +133,17 @@ TRepaint TMapEditor::DoubleClick(const TPointerEvent& e) {
   for (TEditTool* tool : FChain)
     if (tool->DoubleClick(e, repaint)) break;
   return Requested(repaint);
+}
+
+bool TMapEditor::GestureInProgress() const {
+  return FButtons.testFlag(Qt::LeftButton) || FDraw.Drawing() || FSelect.MovedSymbol();
+}
+
+bool TMapEditor::EditSelectedText() { return FText.EditSelected(); }
+
+TRepaint TMapEditor::PlaceLabel(TPoint p) {
+  if (GestureInProgress()) return TRepaint::None;
+  return Requested(FText.PlaceLabel(p));
 }
 
 bool TMapEditor::Key(const TKeyEvent& e, TRepaint& repaint) {

@@ -17,6 +17,7 @@
 #include "tools/FillTool.h"
 #include "tools/PlaceSymbolTool.h"
 #include "tools/SelectTool.h"
+#include "tools/TextTool.h"
 
 class TMapEditor : private TToolHost {
  public:
@@ -56,8 +57,21 @@ class TMapEditor : private TToolHost {
   TRepaint DoubleClick(const TPointerEvent& e);
   // False when the key is not the editor's (it is passed on).
   bool Key(const TKeyEvent& e, TRepaint& repaint);
+  // A mouse button is held, or a drawing or drag is in progress.
+  bool GestureInProgress() const;
   // How near the pointer must come to hit an element, in map units.
   void SetTolerance(const THitTolerance& tolerance) { FTolerance = tolerance; }
+
+  // --- writing in place (the window shows the editor while TextTool().Writing()) ---
+  // Opens the selected text or text line for writing; false when neither is selected.
+  bool EditSelectedText();
+  // A label at p (as a double-click on empty map space places it); nothing
+  // during a gesture.
+  TRepaint PlaceLabel(TPoint p);
+  // The words written go to the element (one undo step), or are dropped.
+  TRepaint ApplyText(const QString& words) { return Requested(FText.Apply(words)); }
+  TRepaint CancelText() { return Requested(FText.Cancel()); }
+  const TTextTool& TextTool() const { return FText; }
 
   // --- state, for painting and for tests ---
   // The tool the last press went to.
@@ -117,8 +131,11 @@ class TMapEditor : private TToolHost {
   TPlaceSymbolTool FPlace{*this};
   TSelectTool FSelect{*this};
   TDrawTool FDraw{*this};
+  TTextTool FText{*this, FDraw};
   // Moves, releases and keys go to the tools in this order.
-  TEditTool* const FChain[4] = {&FPlace, &FSelect, &FDraw, &FFill};
+  TEditTool* const FChain[5] = {&FText, &FPlace, &FSelect, &FDraw, &FFill};
+  // The mouse buttons held at the last press, move or release.
+  Qt::MouseButtons FButtons;
   TMapRenderer::TMoving FMoving;
   uint64_t FPictureRevision = 1;
 };

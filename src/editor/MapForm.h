@@ -18,6 +18,8 @@
 
 class TFormMap;
 class TCanvas;
+class TTextBox;
+class QLineEdit;
 
 // The drawing surface: fills the client area and hands its events to the window.
 class TPaintBox : public QWidget {
@@ -102,6 +104,15 @@ class TFormMap : public QWidget {
   // key is a Qt::Key; returns true when the key was used.
   bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
 
+  // Writing in place (MapFormText.cpp). Opens the editor over the selected
+  // text or text line; false when neither is selected.
+  bool EditTextInPlace();
+  // A label at surface pixel (x, y), as a double-click on empty space
+  // places it; false during a gesture.
+  bool PlaceTextAt(int x, int y);
+  // The editor over the words written, or nullptr when none is open.
+  QLineEdit* TextEditor() const;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -115,8 +126,19 @@ class TFormMap : public QWidget {
   TPoint ToMap(int x, int y) const;
   QPoint ToSurface(TPoint p) const;
   void SurfacePaint();
+  // The editor over words written in place follows the editing engine:
+  // opened when writing begins, closed when it ended.
+  void SyncTextBox();
+  void OpenTextBox();
+  // Hands the words written to the engine (apply) or drops them, and closes the editor.
+  void FinishTextBox(bool apply);
+  // The editor shows the words in their font, size, style and colour, where they start.
+  void StyleTextBox();
+  void PlaceTextBox();
 
   TPaintBox* FSurface = nullptr;
+  TTextBox* FTextBox = nullptr;  // made when first needed; a child of the surface
+  bool FTextBoxOpen = false;
   TMapEditor FEditor;
   TMapPicture FPicture;
 };

@@ -18,6 +18,11 @@ class TDrawTool : public TEditTool {
   TRepaint Press(const TPointerEvent& e) override;
   bool Move(const TPointerEvent& e, TRepaint& repaint) override;
   bool Release(const TPointerEvent& e, TRepaint& repaint) override;
+  // The drawing in progress ends without a line.
+  void Cancel() {
+    FDrawing = false;
+    FCurrent.clear();
+  }
 
  private:
   void UpdateCurrentShape(const TPointerEvent& e);
