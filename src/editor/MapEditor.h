@@ -73,6 +73,20 @@ class TMapEditor : private TToolHost {
   TRepaint CancelText() { return Requested(FText.Cancel()); }
   const TTextTool& TextTool() const { return FText; }
 
+  // --- copy, cut, paste, duplicate (MapEditorClipboard.cpp) ---
+  // The selected element as map text: a map document that holds it alone.
+  // Empty when nothing is selected.
+  QByteArray SelectedElementJson() const;
+  // The selected element goes into json and out of the document (one undo
+  // step). None (nothing changes) when nothing is selected or during a gesture.
+  TRepaint Cut(QByteArray& json);
+  // The element of map text json (outside input: read within the map file's
+  // bounds, and anything but one element pastes nothing) is added beside
+  // where it was and selected (one undo step). None when nothing was pasted.
+  TRepaint Paste(const QByteArray& json);
+  // A copy of the selected element, beside it, becomes the selection (one undo step).
+  TRepaint Duplicate();
+
   // --- state, for painting and for tests ---
   // The tool the last press went to.
   TToolMode Mode() const { return FMode; }
@@ -136,6 +150,10 @@ class TMapEditor : private TToolHost {
   TEditTool* const FChain[5] = {&FText, &FPlace, &FSelect, &FDraw, &FFill};
   // The mouse buttons held at the last press, move or release.
   Qt::MouseButtons FButtons;
+  // The map text last pasted, and how many times in a row: each paste of
+  // the same lands a step further on.
+  QByteArray FLastPasted;
+  int FPasteCount = 0;
   TMapRenderer::TMoving FMoving;
   uint64_t FPictureRevision = 1;
 };

@@ -141,6 +141,7 @@ void TFormMap::SurfaceDoubleClick(Qt::MouseButton button, Qt::KeyboardModifiers 
 
 bool TFormMap::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
   FinishTextBox(true);  // a key the editor did not take ends the writing first
+  if (ElementKey(key, shift)) return true;
   TRepaint repaint = TRepaint::None;
   const bool used = FEditor.Key({key, shift}, repaint);
   Repaint(repaint);

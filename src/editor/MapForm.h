@@ -113,6 +113,16 @@ class TFormMap : public QWidget {
   // The editor over the words written, or nullptr when none is open.
   QLineEdit* TextEditor() const;
 
+  // Copy, cut, paste and duplicate of the selected element
+  // (MapFormClipboard.cpp): Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+D. False when
+  // nothing was done.
+  bool CopySelected();
+  bool CutSelected();
+  bool PasteFromClipboard();
+  bool DuplicateSelected();
+  // The clipboard format of an element: its map text, beside plain text.
+  static QString ElementMimeType();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -135,6 +145,8 @@ class TFormMap : public QWidget {
   // The editor shows the words in their font, size, style and colour, where they start.
   void StyleTextBox();
   void PlaceTextBox();
+  // Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+D; false for any other key.
+  bool ElementKey(int key, Qt::KeyboardModifiers shift);
 
   TPaintBox* FSurface = nullptr;
   TTextBox* FTextBox = nullptr;  // made when first needed; a child of the surface
