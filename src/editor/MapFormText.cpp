@@ -123,8 +123,8 @@ void TFormMap::PlaceTextBox() {
   const QFontMetrics metrics(FTextBox->font());
   const QMargins margins = FTextBox->textMargins();
   const int chrome = margins.left() + margins.right() + 12;  // the frame and the text's inner margins
-  const int wanted =
-      metrics.horizontalAdvance(FTextBox->text().left(kMostMeasured)) + metrics.averageCharWidth() * 2 + chrome;
+  const int wanted = metrics.horizontalAdvance(FTextBox->text().left(kMostMeasured)) +
+                     metrics.averageCharWidth() * 2 + chrome;
   const int width = std::min(std::max(wanted, kLeastBoxWidth), std::max(1, FSurface->width()));
   const int height = FTextBox->sizeHint().height();
   // The frame and margins stand a few pixels before the words.

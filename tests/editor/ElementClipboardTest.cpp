@@ -28,7 +28,8 @@ class ElementClipboard : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetDrawingSettings();
-    TMapLine* l = AddEditable(Doc().Lines, MakeLine(LineTypes::Text, {{100, 100}, {200, 120}, {300, 100}}, 4.5f));
+    TMapLine* l =
+        AddEditable(Doc().Lines, MakeLine(LineTypes::Text, {{100, 100}, {200, 120}, {300, 100}}, 4.5f));
     l->DrawMode = DrawModes::Freehand;
     l->Text = QStringLiteral("県道\"12\"号");
     l->FontName = QStringLiteral("Yu Gothic UI");
@@ -173,7 +174,8 @@ TEST_F(ElementClipboard, NothingIsPastedCutOrDuplicatedDuringAGesture) {
 }
 
 TEST_F(ElementClipboard, APayloadThatIsNotOneMapElementPastesNothing) {
-  const QByteArray text = R"({"Lines": [], "Symbols": [], "Texts": [{"Text": "a", "Location": {"X": 1, "Y": 2}}]})";
+  const QByteArray text =
+      R"({"Lines": [], "Symbols": [], "Texts": [{"Text": "a", "Location": {"X": 1, "Y": 2}}]})";
   const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
   const struct {
     const char* Name;
@@ -193,7 +195,8 @@ TEST_F(ElementClipboard, APayloadThatIsNotOneMapElementPastesNothing) {
       {"points that are no list", R"({"Lines": [{"Points": 5}], "Symbols": [], "Texts": []})"},
       {"a text without its place", R"({"Lines": [], "Symbols": [], "Texts": [{"Text": "a"}]})"},
       {"an element that is no object", R"({"Lines": [], "Symbols": [7], "Texts": []})"},
-      {"a NUL inside", QByteArray(R"({"Lines": [], "Symbols": [], )") + QByteArray(1, '\0') + R"("Texts": []})"},
+      {"a NUL inside",
+       QByteArray(R"({"Lines": [], "Symbols": [], )") + QByteArray(1, '\0') + R"("Texts": []})"},
       {"no UTF-8", R"({"Lines": [], "Symbols": [], "Texts": [{"Text": ")" + QByteArray("\xFF\xFE") +
                        R"(", "Location": {"X": 1, "Y": 2}}]})"},
       {"nested deep", deep},
@@ -284,7 +287,8 @@ TEST_F(ClipboardKeys, CtrlXAndCtrlDEditTheMapAndOtherModifiersDoNothing) {
 
 TEST_F(ClipboardKeys, WhatElseTheClipboardHoldsPastesNothing) {
   QClipboard* clipboard = QGuiApplication::clipboard();
-  const QByteArray good = R"({"Lines": [], "Symbols": [], "Texts": [{"Text": "a", "Location": {"X": 1, "Y": 2}}]})";
+  const QByteArray good =
+      R"({"Lines": [], "Symbols": [], "Texts": [{"Text": "a", "Location": {"X": 1, "Y": 2}}]})";
   QImage picture(20, 20, QImage::Format_RGB32);
   picture.fill(Qt::red);
   const struct {

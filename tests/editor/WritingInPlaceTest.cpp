@@ -179,9 +179,16 @@ TEST_F(WritingInPlace, DoubleClicksThatAreNotForWritingLeaveEverythingAsAPressWo
          e.UpdateSymbol(cell, 3);
        },
        0, 1},
-      {"on a road", [](TMapEditor&, TMapData& d) { d.Lines.Add(MakeLine(LineTypes::Road, {{0, 50}, {400, 50}})); },
+      {"on a road",
+       [](TMapEditor&, TMapData& d) {
+         d.Lines.Add(MakeLine(LineTypes::Road, {{0, 50}, {400, 50}}));
+       },
        1, 0},
-      {"on a symbol", [](TMapEditor&, TMapData& d) { AddSymbol(d, {40, 40}); }, 0, 1},
+      {"on a symbol",
+       [](TMapEditor&, TMapData& d) {
+         AddSymbol(d, {40, 40});
+       },
+       0, 1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -238,7 +245,8 @@ class WritingInTheWindow : public MapWindowTest {
   }
   // Types the words into w, one key per character (QTest::keyClicks takes Latin-1 only).
   static void Type(QWidget* w, const QString& words) {
-    for (const QChar c : words) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    for (const QChar c : words)
+      QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
   }
   QImage Copy() {
     QImage image(Surface()->size(), QImage::Format_RGB32);
