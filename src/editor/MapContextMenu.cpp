@@ -142,8 +142,19 @@ std::vector<TMenuEntry> TFormMap::ContextMenuEntries(TPoint at) {
   };
   std::vector<TMenuEntry> entries;
   if (element.Empty()) {
+    const QPoint p = ToSurface(at);
+    entries.push_back({QStringLiteral("ここに文字を置く"), QStringLiteral("ダブルクリック"), true,
+                       [this, p] { PlaceTextAt(p.x(), p.y()); }, {}});
+    entries.push_back({QStringLiteral("貼り付け"), QStringLiteral("Ctrl+V"), true, [this] { PasteFromClipboard(); }, {}});
     return entries;
   }
+  // The commands on the selection act on the element the menu is over.
+  auto onElement = [this, element](std::function<void()> command) {
+    return [this, element, command] {
+      Repaint(FEditor.SelectElement(element));
+      command();
+    };
+  };
   const TMapLine* line = element.Line();
   const TMapSymbol* symbol = element.Symbol();
   TMenuEntry size{QStringLiteral("大きさ"), QString(), symbol != nullptr, nullptr, {}};
@@ -153,9 +164,15 @@ std::vector<TMenuEntry> TFormMap::ContextMenuEntries(TPoint at) {
 
   entries.push_back({QStringLiteral("点を編集"), QStringLiteral("ダブルクリック"), line && line->LineType != LineTypes::Text,
                      run([this, line] { return FEditor.EditPoints(line); }), {}});
+  const bool words = element.Text() || (line && line->LineType == LineTypes::Text);
+  entries.push_back({QStringLiteral("文字を編集"), QStringLiteral("ダブルクリック"), words,
+                     onElement([this] { EditTextInPlace(); }), {}});
   entries.push_back(size);
   entries.push_back({QStringLiteral("ここから描く"), QStringLiteral("Alt+ドラッグ"), true,
                      run([this, at] { return FEditor.DrawFrom(at); }), {}});
+  entries.push_back({QStringLiteral("コピー"), QStringLiteral("Ctrl+C"), true, onElement([this] { CopySelected(); }), {}});
+  entries.push_back({QStringLiteral("切り取り"), QStringLiteral("Ctrl+X"), true, onElement([this] { CutSelected(); }), {}});
+  entries.push_back({QStringLiteral("複製"), QStringLiteral("Ctrl+D"), true, onElement([this] { DuplicateSelected(); }), {}});
   entries.push_back({QStringLiteral("前面へ"), QString(), true, run([this, element] { return FEditor.BringToFront(element); }), {}});
   entries.push_back({QStringLiteral("背面へ"), QString(), true, run([this, element] { return FEditor.SendToBack(element); }), {}});
   entries.push_back({QStringLiteral("削除"), QStringLiteral("Delete"), true,

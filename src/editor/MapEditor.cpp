@@ -126,6 +126,7 @@ TRepaint TMapEditor::PressWith(TToolMode mode, const TPointerEvent& e) {
 TRepaint TMapEditor::Press(const TPointerEvent& e) {
   EndNudgeRun();
   if (e.Button == Qt::RightButton) FContextMenuArmed = !GestureInProgress() && !e.LeftHeld();
+  FButtons = e.Buttons;
   if (e.Button != Qt::LeftButton) return TRepaint::None;
   FCancelled = false;
   if (FDraw.Drawing()) return TRepaint::None;  // begun from the context menu: the release ends it
@@ -144,10 +145,12 @@ TRepaint TMapEditor::Press(const TPointerEvent& e) {
     repaint |= PressWith(mode, e);
   }
   repaint |= FollowSelection();
+  FText.Pressed(FMode);
   return Requested(repaint);
 }
 
 TRepaint TMapEditor::Move(const TPointerEvent& e) {
+  FButtons = e.Buttons;
   if (FCancelled) return TRepaint::None;
   TRepaint repaint = TRepaint::None;
   for (TEditTool* tool : FChain)
@@ -157,6 +160,7 @@ TRepaint TMapEditor::Move(const TPointerEvent& e) {
 
 TRepaint TMapEditor::Release(const TPointerEvent& e) {
   EndNudgeRun();
+  FButtons = e.Buttons;
   FContextMenuWanted = e.Button == Qt::RightButton && FContextMenuArmed && !GestureInProgress() && !e.LeftHeld();
   if (e.Button == Qt::RightButton) FContextMenuArmed = false;
   FCancelled = false;
@@ -176,6 +180,18 @@ TRepaint TMapEditor::DoubleClick(const TPointerEvent& e) {
     if (tool->DoubleClick(e, repaint)) break;
   repaint |= FollowSelection();
   return Requested(repaint);
+}
+
+bool TMapEditor::GestureInProgress() const {
+  return FButtons.testFlag(Qt::LeftButton) || FDraw.Drawing() || FSelect.Grabbing() || FSelect.MovedSymbol() ||
+         FPoints.Dragging() || FResize.Dragging();
+}
+
+bool TMapEditor::EditSelectedText() { return FText.EditSelected(); }
+
+TRepaint TMapEditor::PlaceLabel(TPoint p) {
+  if (GestureInProgress()) return TRepaint::None;
+  return Requested(FText.PlaceLabel(p));
 }
 
 bool TMapEditor::Key(const TKeyEvent& e, TRepaint& repaint) {
@@ -244,10 +260,6 @@ TMapMarks TMapEditor::Marks() const {
 
 bool TMapEditor::PreviewsShown() const {
   return (FDraw.Drawing() && FDraw.Points().size() >= 2) || (FPlace.Waiting() && FPlace.HasPreview());
-}
-
-bool TMapEditor::GestureInProgress() const {
-  return FDraw.Drawing() || FSelect.Grabbing() || FPoints.Dragging() || FResize.Dragging();
 }
 
 TRepaint TMapEditor::FollowSelection() {
@@ -340,6 +352,14 @@ TRepaint TMapEditor::BringToFront(const TSelection& element) {
   MoveInList(FData->Lines, element.Line(), true, save);
   MoveInList(FData->Symbols, element.Symbol(), true, save);
   MoveInList(FData->Texts, element.Text(), true, save);
+  return Requested(TRepaint::All);
+}
+
+TRepaint TMapEditor::SelectElement(const TSelection& element) {
+  EndNudgeRun();
+  if (!Holds(element) || FSelection == element) return TRepaint::None;
+  FSelection = element;
+  FollowSelection();
   return Requested(TRepaint::All);
 }
 

@@ -20,6 +20,7 @@
 #include "tools/PointEditTool.h"
 #include "tools/SelectTool.h"
 #include "tools/SymbolResizeTool.h"
+#include "tools/TextTool.h"
 
 class TMapEditor : private TToolHost {
  public:
@@ -59,6 +60,9 @@ class TMapEditor : private TToolHost {
   TRepaint DoubleClick(const TPointerEvent& e);
   // False when the key is not the editor's (it is passed on).
   bool Key(const TKeyEvent& e, TRepaint& repaint);
+  // A mouse button is held, or a drawing or drag is in progress (the next
+  // release ends it).
+  bool GestureInProgress() const;
   // How near the pointer must come to hit an element, in map units.
   void SetTolerance(const THitTolerance& tolerance) { FTolerance = tolerance; }
 
@@ -75,9 +79,36 @@ class TMapEditor : private TToolHost {
   TRepaint BringToFront(const TSelection& element);
   TRepaint SendToBack(const TSelection& element);
   TRepaint DeleteElement(const TSelection& element);
+  // Makes the element the selection (the commands on the selection follow).
+  TRepaint SelectElement(const TSelection& element);
   // A drawing starts at p whatever lies there; it follows the pointer and
   // ends at the next release.
   TRepaint DrawFrom(TPoint p);
+
+  // --- writing in place (the window shows the editor while TextTool().Writing()) ---
+  // Opens the selected text or text line for writing; false when neither is selected.
+  bool EditSelectedText();
+  // A label at p (as a double-click on empty map space places it); nothing
+  // during a gesture.
+  TRepaint PlaceLabel(TPoint p);
+  // The words written go to the element (one undo step), or are dropped.
+  TRepaint ApplyText(const QString& words) { return Requested(FText.Apply(words)); }
+  TRepaint CancelText() { return Requested(FText.Cancel()); }
+  const TTextTool& TextTool() const { return FText; }
+
+  // --- copy, cut, paste, duplicate (MapEditorClipboard.cpp) ---
+  // The selected element as map text: a map document that holds it alone.
+  // Empty when nothing is selected.
+  QByteArray SelectedElementJson() const;
+  // The selected element goes into json and out of the document (one undo
+  // step). None (nothing changes) when nothing is selected or during a gesture.
+  TRepaint Cut(QByteArray& json);
+  // The element of map text json (outside input: read within the map file's
+  // bounds, and anything but one element pastes nothing) is added beside
+  // where it was and selected (one undo step). None when nothing was pasted.
+  TRepaint Paste(const QByteArray& json);
+  // A copy of the selected element, beside it, becomes the selection (one undo step).
+  TRepaint Duplicate();
 
   // --- state, for painting and for tests ---
   // The tool the last press went to.
@@ -89,8 +120,6 @@ class TMapEditor : private TToolHost {
   const TDrawTool& DrawTool() const { return FDraw; }
   const TPointEditTool& PointTool() const { return FPoints; }
   const TSymbolResizeTool& ResizeTool() const { return FResize; }
-  // A press, drag or drawing is going on, which the next release ends.
-  bool GestureInProgress() const;
   // The handles the window shows over the map (points of the line whose
   // points are edited, corners of the symbol being resized).
   struct THandle {
@@ -156,11 +185,12 @@ class TMapEditor : private TToolHost {
   TPlaceSymbolTool FPlace{*this};
   TSelectTool FSelect{*this};
   TDrawTool FDraw{*this};
+  TTextTool FText{*this, FDraw};
   TPointEditTool FPoints{*this};
   TSymbolResizeTool FResize{*this};
   TNudgeTool FNudge{*this};
   // Moves, releases and keys go to the tools in this order.
-  TEditTool* const FChain[7] = {&FPlace, &FPoints, &FResize, &FSelect, &FDraw, &FFill, &FNudge};
+  TEditTool* const FChain[8] = {&FText, &FPlace, &FPoints, &FResize, &FSelect, &FDraw, &FFill, &FNudge};
   bool FNudgeRun = false;
   // Esc gave up a gesture: moves do nothing until the next press or release.
   bool FCancelled = false;
@@ -171,6 +201,12 @@ class TMapEditor : private TToolHost {
   uint64_t FSnapshots = 0;
   uint64_t FMoveSnapshot = 0;
   bool FModifiedBeforeMove = false;
+  // The mouse buttons held at the last press, move or release.
+  Qt::MouseButtons FButtons;
+  // The map text last pasted, and how many times in a row: each paste of
+  // the same lands a step further on.
+  QByteArray FLastPasted;
+  int FPasteCount = 0;
   TMapRenderer::TMoving FMoving;
   uint64_t FPictureRevision = 1;
 };

@@ -9,6 +9,7 @@
 
 #include "MapContextMenu.h"
 #include "model/MapSettings.h"
+#include "TextBox.h"
 #include "platform/AppPaths.h"
 #include "platform/Canvas.h"
 
@@ -71,7 +72,11 @@ TFormMap::TFormMap(QWidget* owner, const SymbolSheet::TSheet& sheet)
   FSurface->setGeometry(rect());
 }
 
-TFormMap::~TFormMap() = default;
+TFormMap::~TFormMap() {
+  // The editor over words written may lose its focus as the window goes;
+  // nothing is handed back to a window that is going.
+  if (FTextBox) FTextBox->OnApply = FTextBox->OnCancel = nullptr;
+}
 
 TMapData* TFormMap::GetMapData() const { return FEditor.Data().Clone(); }
 
@@ -87,7 +92,10 @@ void TFormMap::Undo() { Repaint(FEditor.Undo()); }
 
 void TFormMap::Redo() { Repaint(FEditor.Redo()); }
 
-void TFormMap::ApplyTextSettings() { Repaint(FEditor.ApplyTextSettings()); }
+void TFormMap::ApplyTextSettings() {
+  Repaint(FEditor.ApplyTextSettings());
+  if (FTextBoxOpen) StyleTextBox();
+}
 
 TMapRenderer TFormMap::MakeRenderer() const {
   TMapRenderer r(FEditor.Data(), FSurface->width(), FSurface->height());
@@ -139,6 +147,7 @@ void TFormMap::UpdateCursor() {
 
 void TFormMap::Repaint(TRepaint repaint) {
   if (repaint != TRepaint::None) FSurface->update();
+  SyncTextBox();
 }
 
 // The surface's pixels are map coordinates.
@@ -148,6 +157,7 @@ QPoint TFormMap::ToSurface(TPoint p) const { return QPoint(p.X, p.Y); }
 
 void TFormMap::SurfaceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, Qt::MouseButtons buttons,
                                 int x, int y) {
+  FinishTextBox(true);  // a press beside the words written applies them first
   const TSelection before = FEditor.Selection();
   const TRepaint repaint = FEditor.Press({ToMap(x, y), button, buttons, shift});
   Repaint(repaint | SelectionFollowed(before));
@@ -174,6 +184,8 @@ void TFormMap::SurfaceDoubleClick(Qt::MouseButton button, Qt::KeyboardModifiers 
 }
 
 bool TFormMap::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
+  FinishTextBox(true);  // a key the editor did not take ends the writing first
+  if (ElementKey(key, shift)) return true;
   const TSelection before = FEditor.Selection();
   TRepaint repaint = TRepaint::None;
   const bool used = FEditor.Key({key, shift}, repaint);
@@ -197,4 +209,5 @@ void TFormMap::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (FSurface) FSurface->setGeometry(rect());
   FPicture.Reset();
+  if (FTextBoxOpen) PlaceTextBox();
 }

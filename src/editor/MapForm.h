@@ -22,6 +22,8 @@ class TFormMap;
 class TCanvas;
 class QMenu;
 struct TMenuEntry;
+class TTextBox;
+class QLineEdit;
 
 // The drawing surface: fills the client area and hands its events to the window.
 class TPaintBox : public QWidget {
@@ -109,6 +111,25 @@ class TFormMap : public QWidget {
   // The context menu last shown (open or closed), or nullptr.
   QMenu* ContextMenu() const;
 
+  // Writing in place (MapFormText.cpp). Opens the editor over the selected
+  // text or text line; false when neither is selected.
+  bool EditTextInPlace();
+  // A label at surface pixel (x, y), as a double-click on empty space
+  // places it; false during a gesture.
+  bool PlaceTextAt(int x, int y);
+  // The editor over the words written, or nullptr when none is open.
+  QLineEdit* TextEditor() const;
+
+  // Copy, cut, paste and duplicate of the selected element
+  // (MapFormClipboard.cpp): Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+D. False when
+  // nothing was done.
+  bool CopySelected();
+  bool CutSelected();
+  bool PasteFromClipboard();
+  bool DuplicateSelected();
+  // The clipboard format of an element: its map text, beside plain text.
+  static QString ElementMimeType();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -131,8 +152,21 @@ class TFormMap : public QWidget {
   // The context menu's entries for the map point at (MapContextMenu.cpp).
   std::vector<TMenuEntry> ContextMenuEntries(TPoint at);
   void ShowContextMenu(int x, int y);
+  // The editor over words written in place follows the editing engine:
+  // opened when writing begins, closed when it ended.
+  void SyncTextBox();
+  void OpenTextBox();
+  // Hands the words written to the engine (apply) or drops them, and closes the editor.
+  void FinishTextBox(bool apply);
+  // The editor shows the words in their font, size, style and colour, where they start.
+  void StyleTextBox();
+  void PlaceTextBox();
+  // Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+D; false for any other key.
+  bool ElementKey(int key, Qt::KeyboardModifiers shift);
 
   TPaintBox* FSurface = nullptr;
+  TTextBox* FTextBox = nullptr;  // made when first needed; a child of the surface
+  bool FTextBoxOpen = false;
   TMapEditor FEditor;
   TMapPicture FPicture;
   QPointer<QMenu> FContextMenu;
