@@ -66,6 +66,12 @@ void TLayerCache::Build(const TLayerKey& key, const TMapRenderer& renderer,
   FKey = key;
 }
 
+void TMapPicture::Paint(QPainter& painter, QSize size, const TMapEditor& editor, const TMapView& view) {
+  if (view.IsIdentity()) return Paint(painter, size, editor);
+  FBackShown = false;
+  PaintView(painter, size, editor, view);
+}
+
 void TMapPicture::Paint(QPainter& painter, QSize size, const TMapEditor& editor) {
   TMapRenderer renderer(editor.Data(), size.width(), size.height());
   renderer.Marks = editor.Marks();
@@ -73,9 +79,20 @@ void TMapPicture::Paint(QPainter& painter, QSize size, const TMapEditor& editor)
   // the surface's logical size), so pasting them changes nothing.
   const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
   const QSize pixels = (QSizeF(size) * ratio).toSize();
+  const bool shown = FBackShown;
+  FBackShown = false;
   if (!editor.PreviewsShown()) {
     if (editor.IsMoving() && ratio == 1.0 && PaintDragged(painter, size, editor, renderer)) return;
     FLayers.Clear();  // nothing moves over the map: paint it whole
+    // Nothing changed since the last paint: its picture is still the map's.
+    const TLayerKey key{pixels, ratio, editor.PictureRevision(), editor.Selection(), TMapRenderer::TMoving()};
+    const bool still = !editor.IsMoving();
+    if (still && shown && FBackKey == key && FBackData == editor.Data().Revision() && FBack.size() == pixels &&
+        FBack.devicePixelRatio() == ratio) {
+      painter.drawImage(0, 0, FBack);
+      FBackShown = true;
+      return;
+    }
     // On an image of the device's own pixels, then onto the surface: the
     // canvas has faster ways to draw on an image than on a window.
     if (FBack.size() != pixels || FBack.devicePixelRatio() != ratio) {
@@ -92,6 +109,9 @@ void TMapPicture::Paint(QPainter& painter, QSize size, const TMapEditor& editor)
       renderer.RenderTo(canvas);
     }
     painter.drawImage(0, 0, FBack);
+    FBackShown = still;
+    FBackKey = key;
+    FBackData = editor.Data().Revision();
     return;
   }
   const TLayerKey key{pixels, ratio, editor.PictureRevision(), editor.Selection(), TMapRenderer::TMoving()};
@@ -159,4 +179,184 @@ bool TMapPicture::PaintDragged(QPainter& painter, QSize size, const TMapEditor& 
   return true;
 }
 
-void TMapPicture::Reset() { FLayers.Clear(); }
+void TMapPicture::Reset() {
+  FLayers.Clear();
+  FBackShown = FViewKept = FFrameKept = false;
+  FViewMap = QImage();
+  FViewFrame = QImage();
+}
+
+// --- views other than 100 % on the origin ---
+
+namespace {
+
+// Bound: the most map pixels the view's picture covers (64 MiB); a view
+// below 100 % on a larger window is drawn in bands without being kept.
+constexpr int64_t MaxViewPixels = int64_t(1) << 24;
+
+// Renders the map pixels of part into image, whose top-left pixel is map
+// pixel origin.
+void RenderPart(QImage& image, QPoint origin, const QRect& part, const TMapEditor& editor) {
+  if (part.isEmpty()) return;
+  // The background step fills from the map's origin to the far corner of part.
+  TMapRenderer renderer(editor.Data(), part.right() + 1, part.bottom() + 1);
+  renderer.Marks = editor.Marks();
+  if (origin.isNull() && part.topLeft().isNull() && part.size() == image.size()) {
+    TCanvas canvas(&image);
+    renderer.RenderTo(canvas);
+    return;
+  }
+  QImage piece(part.size(), QImage::Format_RGB32);
+  if (piece.isNull()) return;
+  piece.fill(Qt::white);
+  {
+    QPainter painter(&piece);
+    painter.translate(-part.left(), -part.top());
+    TCanvas canvas(&painter);
+    renderer.RenderTo(canvas);
+  }
+  const QPoint at = part.topLeft() - origin;
+  for (int y = 0; y < piece.height(); ++y)
+    std::memcpy(reinterpret_cast<uint32_t*>(image.scanLine(at.y() + y)) + at.x(), piece.constScanLine(y),
+                size_t(piece.width()) * sizeof(uint32_t));
+}
+
+// Shrinks map pixels into surface pixels: surface pixel (x, y) of rows
+// [rowFrom, rowTo) becomes the mean of the block of den x den map pixels at
+// ((x + scroll.x) * den, (y + scroll.y) * den), read from map (whose
+// top-left pixel is map pixel origin).
+void Shrink(const QImage& map, QPoint origin, int den, QPoint scroll, QImage& frame, int rowFrom, int rowTo) {
+  const int w = frame.width();
+  const int area = den * den;
+  for (int y = rowFrom; y < rowTo; ++y) {
+    uint32_t* out = reinterpret_cast<uint32_t*>(frame.scanLine(y));
+    const int my = (y + scroll.y()) * den - origin.y();
+    for (int x = 0; x < w; ++x) {
+      const int mx = (x + scroll.x()) * den - origin.x();
+      uint32_t r = 0, g = 0, b = 0;
+      for (int k = 0; k < den; ++k) {
+        const uint32_t* in = reinterpret_cast<const uint32_t*>(map.constScanLine(my + k)) + mx;
+        for (int j = 0; j < den; ++j) {
+          r += (in[j] >> 16) & 0xFF;
+          g += (in[j] >> 8) & 0xFF;
+          b += in[j] & 0xFF;
+        }
+      }
+      out[x] = 0xFF000000u | ((r + area / 2) / area) << 16 | ((g + area / 2) / area) << 8 | ((b + area / 2) / area);
+    }
+  }
+}
+
+// At 100 % and above: each surface pixel shows the map pixel its centre
+// falls in (no smoothing), read from map (whose top-left pixel is map pixel
+// origin).
+void Magnify(const QImage& map, QPoint origin, const TMapView& view, QImage& frame) {
+  const int w = frame.width(), h = frame.height();
+  const QPoint scroll = view.Scroll();
+  std::vector<int> columns(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x) columns[size_t(x)] = int(view.MapOfPixel(int64_t(x) + scroll.x()) - origin.x());
+  int lastRow = -1;
+  for (int y = 0; y < h; ++y) {
+    const int row = int(view.MapOfPixel(int64_t(y) + scroll.y()) - origin.y());
+    uint32_t* out = reinterpret_cast<uint32_t*>(frame.scanLine(y));
+    if (row == lastRow) {  // the same map row as the line above
+      std::memcpy(out, frame.constScanLine(y - 1), size_t(w) * sizeof(uint32_t));
+      continue;
+    }
+    const uint32_t* in = reinterpret_cast<const uint32_t*>(map.constScanLine(row));
+    for (int x = 0; x < w; ++x) out[x] = in[columns[size_t(x)]];
+    lastRow = row;
+  }
+}
+
+}  // namespace
+
+void TMapPicture::PaintView(QPainter& painter, QSize size, const TMapEditor& editor, const TMapView& view) {
+  FLayers.Clear();
+  if (size.isEmpty()) return;
+  const QRect visible = view.VisibleMap(size);
+  const TZoom zoom = view.Zoom();
+  const QPoint scroll = view.Scroll();
+  // While previews or a dragged element move, the picture is made afresh
+  // for every paint and not kept.
+  const bool still = !editor.PreviewsShown() && !editor.IsMoving();
+  const TLayerKey key{QSize(), 1.0, editor.PictureRevision(), editor.Selection(), TMapRenderer::TMoving()};
+  const bool same = still && FViewKept && FViewKey == key && FViewData == editor.Data().Revision();
+  if (!same) FFrameKept = false;
+
+  if (zoom.Num < zoom.Den && int64_t(visible.width()) * visible.height() > MaxViewPixels) {
+    // Too large to keep: rendered and shrunk a band of rows at a time.
+    FViewKept = FFrameKept = false;
+    FViewMap = QImage();
+    FViewFrame = QImage(size, QImage::Format_RGB32);
+    if (FViewFrame.isNull()) return;
+    const int rows = std::max(1, int(MaxViewPixels / visible.width() / zoom.Den));
+    QImage band;
+    for (int y = 0; y < size.height(); y += rows) {
+      const int to = std::min(size.height(), y + rows);
+      const QRect part(visible.left(), (y + scroll.y()) * zoom.Den, visible.width(), (to - y) * zoom.Den);
+      band = QImage(part.size(), QImage::Format_RGB32);
+      if (band.isNull()) return;
+      band.fill(Qt::white);
+      RenderPart(band, part.topLeft(), part, editor);
+      Shrink(band, part.topLeft(), zoom.Den, scroll, FViewFrame, y, to);
+    }
+    painter.drawImage(0, 0, FViewFrame);
+    return;
+  }
+
+  if (!same || !FViewRect.contains(visible)) {
+    // The picture around the visible part, with a margin that panning uses
+    // before anything is drawn again.
+    QRect region = visible;
+    if (still) {
+      const int margin = std::max(64, std::max(visible.width(), visible.height()) / 4);
+      region.adjust(-margin, -margin, margin, margin);
+      region &= QRect(0, 0, INT32_MAX, INT32_MAX);
+      if (int64_t(region.width()) * region.height() > MaxViewPixels) region = visible;
+    }
+    QImage image(region.size(), QImage::Format_RGB32);
+    if (image.isNull()) return;
+    if (same) {
+      // Panned: what was drawn stays; only the rest is drawn.
+      const QRect kept = region & FViewRect;
+      image.fill(Qt::white);
+      for (int y = kept.top(); y <= kept.bottom() && !kept.isEmpty(); ++y)
+        std::memcpy(reinterpret_cast<uint32_t*>(image.scanLine(y - region.top())) + (kept.left() - region.left()),
+                    reinterpret_cast<const uint32_t*>(FViewMap.constScanLine(y - FViewRect.top())) +
+                        (kept.left() - FViewRect.left()),
+                    size_t(kept.width()) * sizeof(uint32_t));
+      if (kept.isEmpty()) {
+        RenderPart(image, region.topLeft(), region, editor);
+      } else {
+        const QRect above(region.left(), region.top(), region.width(), kept.top() - region.top());
+        const QRect below(QPoint(region.left(), kept.bottom() + 1), region.bottomRight());
+        const QRect left(QPoint(region.left(), kept.top()), QPoint(kept.left() - 1, kept.bottom()));
+        const QRect right(QPoint(kept.right() + 1, kept.top()), QPoint(region.right(), kept.bottom()));
+        for (const QRect& part : {above, below, left, right}) RenderPart(image, region.topLeft(), part, editor);
+      }
+    } else {
+      image.fill(Qt::white);
+      RenderPart(image, region.topLeft(), region, editor);
+    }
+    FViewMap = std::move(image);
+    FViewRect = region;
+    FViewKey = key;
+    FViewData = editor.Data().Revision();
+    FViewKept = still;
+    FFrameKept = false;
+  }
+
+  if (!(FFrameKept && FFrameView == visible && FFrameLevel == view.Level() && FViewFrame.size() == size)) {
+    if (FViewFrame.size() != size) FViewFrame = QImage(size, QImage::Format_RGB32);
+    if (FViewFrame.isNull()) return;
+    if (zoom.Num < zoom.Den)
+      Shrink(FViewMap, FViewRect.topLeft(), zoom.Den, scroll, FViewFrame, 0, size.height());
+    else
+      Magnify(FViewMap, FViewRect.topLeft(), view, FViewFrame);
+    FFrameView = visible;
+    FFrameLevel = view.Level();
+    FFrameKept = FViewKept;
+  }
+  painter.drawImage(0, 0, FViewFrame);
+}
