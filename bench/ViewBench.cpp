@@ -44,8 +44,10 @@ void ZoomRepaint(benchmark::State& state, int percent) {
 }
 
 // Panning at 200 %: eight surface pixels a step, as a dragged pointer moves,
-// back and forth across the map.
-void Pan(benchmark::State& state) {
+// back and forth `steps` steps each way. Ten steps stay within the part of
+// the map the window keeps drawn around the view; forty go beyond it, so
+// what comes into view is drawn too.
+void Pan(benchmark::State& state, int steps) {
   TFormMap form;
   if (!ShowMap(form)) state.SkipWithError("the surface did not get the size asked for");
   form.ZoomTo(LevelOf(200), BenchMaps::Width / 2, BenchMaps::Height / 2);
@@ -56,7 +58,7 @@ void Pan(benchmark::State& state) {
   }
   int i = 0;
   for (auto _ : state) {
-    const int dir = (i++ / 40) % 2 == 0 ? 1 : -1;
+    const int dir = (i++ / steps) % 2 == 0 ? 1 : -1;
     form.ScrollBy(8 * dir, 3 * dir);
     QPainter painter(&target);
     form.PaintSurface(painter);
@@ -94,7 +96,10 @@ struct TViewRegistration {
       benchmark::RegisterBenchmark(("BM_ZoomRepaint/" + std::to_string(percent) + "/Map10000").c_str(),
                                    [percent](benchmark::State& s) { ZoomRepaint(s, percent); })
           ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_Pan/Map10000", Pan)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_Pan/Map10000", [](benchmark::State& s) { Pan(s, 10); })
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_Pan/Sweep/Map10000", [](benchmark::State& s) { Pan(s, 40); })
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_Repaint/Unchanged/Map10000", RepaintUnchanged)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_Repaint/Paste", RepaintPaste)->Unit(benchmark::kMicrosecond);
   }

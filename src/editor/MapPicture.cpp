@@ -182,8 +182,6 @@ bool TMapPicture::PaintDragged(QPainter& painter, QSize size, const TMapEditor& 
 void TMapPicture::Reset() {
   FLayers.Clear();
   FBackShown = FViewKept = FFrameKept = false;
-  FViewMap = QImage();
-  FViewFrame = QImage();
 }
 
 // --- views other than 100 % on the origin ---
@@ -195,20 +193,27 @@ namespace {
 constexpr int64_t MaxViewPixels = int64_t(1) << 24;
 
 // Renders the map pixels of part into image, whose top-left pixel is map
-// pixel origin.
+// pixel origin; part lies in the image and right and below the map's origin.
 void RenderPart(QImage& image, QPoint origin, const QRect& part, const TMapEditor& editor) {
   if (part.isEmpty()) return;
-  // The background step fills from the map's origin to the far corner of part.
+  // The background step fills from the map's origin to the far corner of
+  // part, so every pixel of part is painted.
   TMapRenderer renderer(editor.Data(), part.right() + 1, part.bottom() + 1);
   renderer.Marks = editor.Marks();
-  if (origin.isNull() && part.topLeft().isNull() && part.size() == image.size()) {
-    TCanvas canvas(&image);
+  if (part.topLeft() == origin && part.size() == image.size()) {
+    if (origin.isNull()) {  // as the window at 100 % on the origin
+      TCanvas canvas(&image);
+      renderer.RenderTo(canvas);
+      return;
+    }
+    QPainter painter(&image);
+    painter.translate(-origin.x(), -origin.y());
+    TCanvas canvas(&painter);
     renderer.RenderTo(canvas);
     return;
   }
   QImage piece(part.size(), QImage::Format_RGB32);
   if (piece.isNull()) return;
-  piece.fill(Qt::white);
   {
     QPainter painter(&piece);
     painter.translate(-part.left(), -part.top());
@@ -221,17 +226,15 @@ void RenderPart(QImage& image, QPoint origin, const QRect& part, const TMapEdito
                 size_t(piece.width()) * sizeof(uint32_t));
 }
 
-// Shrinks map pixels into surface pixels: surface pixel (x, y) of rows
-// [rowFrom, rowTo) becomes the mean of the block of den x den map pixels at
-// ((x + scroll.x) * den, (y + scroll.y) * den), read from map (whose
-// top-left pixel is map pixel origin).
-void Shrink(const QImage& map, QPoint origin, int den, QPoint scroll, QImage& frame, int rowFrom, int rowTo) {
-  const int w = frame.width();
-  const int area = den * den;
-  for (int y = rowFrom; y < rowTo; ++y) {
+// Below 100 %: the surface pixels of area become the mean of the block of
+// den x den map pixels at ((x + scroll.x) * den, (y + scroll.y) * den), read
+// from map (whose top-left pixel is map pixel origin).
+void Shrink(const QImage& map, QPoint origin, int den, QPoint scroll, QImage& frame, const QRect& area) {
+  const int area2 = den * den;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
     uint32_t* out = reinterpret_cast<uint32_t*>(frame.scanLine(y));
     const int my = (y + scroll.y()) * den - origin.y();
-    for (int x = 0; x < w; ++x) {
+    for (int x = area.left(); x <= area.right(); ++x) {
       const int mx = (x + scroll.x()) * den - origin.x();
       uint32_t r = 0, g = 0, b = 0;
       for (int k = 0; k < den; ++k) {
@@ -242,31 +245,53 @@ void Shrink(const QImage& map, QPoint origin, int den, QPoint scroll, QImage& fr
           b += in[j] & 0xFF;
         }
       }
-      out[x] = 0xFF000000u | ((r + area / 2) / area) << 16 | ((g + area / 2) / area) << 8 | ((b + area / 2) / area);
+      out[x] = 0xFF000000u | ((r + area2 / 2) / area2) << 16 | ((g + area2 / 2) / area2) << 8 |
+               ((b + area2 / 2) / area2);
     }
   }
 }
 
-// At 100 % and above: each surface pixel shows the map pixel its centre
-// falls in (no smoothing), read from map (whose top-left pixel is map pixel
-// origin).
-void Magnify(const QImage& map, QPoint origin, const TMapView& view, QImage& frame) {
-  const int w = frame.width(), h = frame.height();
+// At 100 % and above: each surface pixel of area shows the map pixel its
+// centre falls in (no smoothing), read from map (whose top-left pixel is
+// map pixel origin).
+void Magnify(const QImage& map, QPoint origin, const TMapView& view, QImage& frame, const QRect& area) {
   const QPoint scroll = view.Scroll();
-  std::vector<int> columns(static_cast<size_t>(w));
-  for (int x = 0; x < w; ++x) columns[size_t(x)] = int(view.MapOfPixel(int64_t(x) + scroll.x()) - origin.x());
+  std::vector<int> columns(static_cast<size_t>(area.width()));
+  for (int x = 0; x < area.width(); ++x)
+    columns[size_t(x)] = int(view.MapOfPixel(int64_t(area.left() + x) + scroll.x()) - origin.x());
   int lastRow = -1;
-  for (int y = 0; y < h; ++y) {
+  for (int y = area.top(); y <= area.bottom(); ++y) {
     const int row = int(view.MapOfPixel(int64_t(y) + scroll.y()) - origin.y());
-    uint32_t* out = reinterpret_cast<uint32_t*>(frame.scanLine(y));
+    uint32_t* out = reinterpret_cast<uint32_t*>(frame.scanLine(y)) + area.left();
     if (row == lastRow) {  // the same map row as the line above
-      std::memcpy(out, frame.constScanLine(y - 1), size_t(w) * sizeof(uint32_t));
+      std::memcpy(out, reinterpret_cast<const uint32_t*>(frame.constScanLine(y - 1)) + area.left(),
+                  size_t(area.width()) * sizeof(uint32_t));
       continue;
     }
     const uint32_t* in = reinterpret_cast<const uint32_t*>(map.constScanLine(row));
-    for (int x = 0; x < w; ++x) out[x] = in[columns[size_t(x)]];
+    for (int x = 0; x < area.width(); ++x) out[x] = in[columns[size_t(x)]];
     lastRow = row;
   }
+}
+
+// Moves the picture of the surface by (-dx, -dy): pixel (x, y) takes the
+// one at (x + dx, y + dy). Returns the parts left to draw (up to two).
+std::vector<QRect> Shift(QImage& frame, int dx, int dy) {
+  const int w = frame.width(), h = frame.height();
+  const int rows = h - std::abs(dy), cols = w - std::abs(dx);
+  auto line = [&](int y) { return reinterpret_cast<uint32_t*>(frame.scanLine(y)); };
+  const int from = dx > 0 ? dx : 0, to = dx > 0 ? 0 : -dx;
+  if (dy >= 0) {
+    for (int y = 0; y < rows; ++y) std::memmove(line(y) + to, line(y + dy) + from, size_t(cols) * sizeof(uint32_t));
+  } else {
+    for (int y = h - 1; y >= h - rows; --y)
+      std::memmove(line(y) + to, line(y + dy) + from, size_t(cols) * sizeof(uint32_t));
+  }
+  std::vector<QRect> left;
+  if (dy != 0) left.push_back(dy > 0 ? QRect(0, rows, w, dy) : QRect(0, 0, w, -dy));
+  const int top = dy < 0 ? -dy : 0;
+  if (dx != 0) left.push_back(dx > 0 ? QRect(cols, top, dx, rows) : QRect(0, top, -dx, rows));
+  return left;
 }
 
 }  // namespace
@@ -288,18 +313,16 @@ void TMapPicture::PaintView(QPainter& painter, QSize size, const TMapEditor& edi
     // Too large to keep: rendered and shrunk a band of rows at a time.
     FViewKept = FFrameKept = false;
     FViewMap = QImage();
-    FViewFrame = QImage(size, QImage::Format_RGB32);
+    if (FViewFrame.size() != size) FViewFrame = QImage(size, QImage::Format_RGB32);
     if (FViewFrame.isNull()) return;
     const int rows = std::max(1, int(MaxViewPixels / visible.width() / zoom.Den));
-    QImage band;
     for (int y = 0; y < size.height(); y += rows) {
       const int to = std::min(size.height(), y + rows);
       const QRect part(visible.left(), (y + scroll.y()) * zoom.Den, visible.width(), (to - y) * zoom.Den);
-      band = QImage(part.size(), QImage::Format_RGB32);
+      QImage band(part.size(), QImage::Format_RGB32);
       if (band.isNull()) return;
-      band.fill(Qt::white);
       RenderPart(band, part.topLeft(), part, editor);
-      Shrink(band, part.topLeft(), zoom.Den, scroll, FViewFrame, y, to);
+      Shrink(band, part.topLeft(), zoom.Den, scroll, FViewFrame, QRect(0, y, size.width(), to - y));
     }
     painter.drawImage(0, 0, FViewFrame);
     return;
@@ -315,12 +338,11 @@ void TMapPicture::PaintView(QPainter& painter, QSize size, const TMapEditor& edi
       region &= QRect(0, 0, INT32_MAX, INT32_MAX);
       if (int64_t(region.width()) * region.height() > MaxViewPixels) region = visible;
     }
-    QImage image(region.size(), QImage::Format_RGB32);
-    if (image.isNull()) return;
     if (same) {
       // Panned: what was drawn stays; only the rest is drawn.
+      QImage image(region.size(), QImage::Format_RGB32);
+      if (image.isNull()) return;
       const QRect kept = region & FViewRect;
-      image.fill(Qt::white);
       for (int y = kept.top(); y <= kept.bottom() && !kept.isEmpty(); ++y)
         std::memcpy(reinterpret_cast<uint32_t*>(image.scanLine(y - region.top())) + (kept.left() - region.left()),
                     reinterpret_cast<const uint32_t*>(FViewMap.constScanLine(y - FViewRect.top())) +
@@ -335,28 +357,43 @@ void TMapPicture::PaintView(QPainter& painter, QSize size, const TMapEditor& edi
         const QRect right(QPoint(kept.right() + 1, kept.top()), QPoint(region.right(), kept.bottom()));
         for (const QRect& part : {above, below, left, right}) RenderPart(image, region.topLeft(), part, editor);
       }
+      FViewMap = std::move(image);  // the same map: the surface's picture still holds
     } else {
-      image.fill(Qt::white);
-      RenderPart(image, region.topLeft(), region, editor);
+      // Drawn anew, in the picture's own memory when it has the size.
+      if (FViewMap.size() != region.size())
+        FViewMap = QImage(region.size(), QImage::Format_RGB32);
+      if (FViewMap.isNull()) return;
+      RenderPart(FViewMap, region.topLeft(), region, editor);
+      FFrameKept = false;
     }
-    FViewMap = std::move(image);
     FViewRect = region;
     FViewKey = key;
     FViewData = editor.Data().Revision();
     FViewKept = still;
-    FFrameKept = false;
   }
 
-  if (!(FFrameKept && FFrameView == visible && FFrameLevel == view.Level() && FViewFrame.size() == size)) {
-    if (FViewFrame.size() != size) FViewFrame = QImage(size, QImage::Format_RGB32);
-    if (FViewFrame.isNull()) return;
-    if (zoom.Num < zoom.Den)
-      Shrink(FViewMap, FViewRect.topLeft(), zoom.Den, scroll, FViewFrame, 0, size.height());
-    else
-      Magnify(FViewMap, FViewRect.topLeft(), view, FViewFrame);
-    FFrameView = visible;
-    FFrameLevel = view.Level();
-    FFrameKept = FViewKept;
+  // The surface's picture: moved along when only the scroll changed, and
+  // drawn where it was not yet.
+  const QRect all(QPoint(0, 0), size);
+  std::vector<QRect> areas{all};
+  if (FFrameKept && FFrameLevel == view.Level() && FViewFrame.size() == size) {
+    const QPoint d = scroll - FFrameScroll;
+    if (d.isNull())
+      areas.clear();
+    else if (std::abs(d.x()) < size.width() && std::abs(d.y()) < size.height())
+      areas = Shift(FViewFrame, d.x(), d.y());
+  } else if (FViewFrame.size() != size) {
+    FViewFrame = QImage(size, QImage::Format_RGB32);
   }
+  if (FViewFrame.isNull()) return;
+  for (const QRect& area : areas) {
+    if (zoom.Num < zoom.Den)
+      Shrink(FViewMap, FViewRect.topLeft(), zoom.Den, scroll, FViewFrame, area);
+    else
+      Magnify(FViewMap, FViewRect.topLeft(), view, FViewFrame, area);
+  }
+  FFrameScroll = scroll;
+  FFrameLevel = view.Level();
+  FFrameKept = FViewKept;
   painter.drawImage(0, 0, FViewFrame);
 }

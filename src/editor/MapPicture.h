@@ -83,9 +83,9 @@ class TMapPicture {
   TLayerKey FViewKey;
   uint64_t FViewData = 0;
   bool FViewKept = false;
-  // Below 100 %: the surface's shrunk picture, for FViewMap at FFrameView.
+  // The surface's picture made from FViewMap at FFrameScroll and FFrameLevel.
   QImage FViewFrame;
-  QRect FFrameView;
+  QPoint FFrameScroll;
   int FFrameLevel = -1;
   bool FFrameKept = false;
   // While an element is dragged: the places of its parts in the plan, its
