@@ -358,3 +358,27 @@ TEST_F(MapViewTest, PanningShowsTheMapAsAWholeRepaintDoes) {
   Form.ScrollBy(-4, -2);
   expectMap("after an edit");
 }
+
+// Below 100 % a window too large for one kept picture is drawn in bands,
+// with the same pixels.
+TEST_F(MapViewTest, AHugeWindowBelow100PercentIsDrawnInBands) {
+  LoadSampleMap();
+  Form.resize(1100, 1000);  // at 25 %: 4400 x 4000 map pixels, past the bound of one picture
+  ProcessEvents();
+  ASSERT_EQ(Surface()->size(), QSize(1100, 1000));
+  SetView(25, QPoint(0, 0));
+  const QImage shown = Shown();
+  const QImage map = Document(QSize(4400, 4000));
+  int differing = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) {
+      int r = 0, g = 0, b = 0;
+      for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) {
+          const QRgb c = map.pixel(4 * x + i, 4 * y + j);
+          r += qRed(c), g += qGreen(c), b += qBlue(c);
+        }
+      if (shown.pixel(x, y) != qRgb((r + 8) / 16, (g + 8) / 16, (b + 8) / 16)) ++differing;
+    }
+  EXPECT_EQ(differing, 0);
+}
