@@ -1,8 +1,10 @@
 #include "MapPicture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "MapExport.h"
 #include "platform/Canvas.h"
 
 namespace {
@@ -226,6 +228,23 @@ void RenderPart(QImage& image, QPoint origin, const QRect& part, const TMapEdito
                 size_t(piece.width()) * sizeof(uint32_t));
 }
 
+// Fills image white around inner (up to four bands).
+void FillAround(QImage& image, const QRect& inner) {
+  const QRect all = image.rect();
+  const QRect in = inner & all;
+  if (in.isEmpty()) {
+    image.fill(Qt::white);
+    return;
+  }
+  const QRect bands[] = {QRect(QPoint(0, 0), QPoint(all.right(), in.top() - 1)),
+                         QRect(QPoint(0, in.bottom() + 1), all.bottomRight()),
+                         QRect(QPoint(0, in.top()), QPoint(in.left() - 1, in.bottom())),
+                         QRect(QPoint(in.right() + 1, in.top()), QPoint(all.right(), in.bottom()))};
+  for (const QRect& band : bands)
+    for (int y = band.top(); y <= band.bottom() && !band.isEmpty(); ++y)
+      std::fill_n(reinterpret_cast<uint32_t*>(image.scanLine(y)) + band.left(), band.width(), 0xFFFFFFFFu);
+}
+
 // Below 100 %: the surface pixels of area become the mean of the block of
 // den x den map pixels at ((x + scroll.x) * den, (y + scroll.y) * den), read
 // from map (whose top-left pixel is map pixel origin).
@@ -296,6 +315,19 @@ std::vector<QRect> Shift(QImage& frame, int dx, int dy) {
 
 }  // namespace
 
+QRect TMapPicture::Drawn(const TMapEditor& editor) {
+  const uint64_t revision = editor.Data().Revision();
+  if (FDrawnData != revision || FDrawnData == 0) {
+    // What the map draws, and room for the marks around the selected element.
+    const QRectF e = MapExport::MapExtent(editor.Data(), 32);
+    auto clamp = [](double v) { return int(std::clamp(v, -1e9, 1e9)); };
+    FDrawn = QRect(QPoint(clamp(std::floor(e.left())), clamp(std::floor(e.top()))),
+                   QPoint(clamp(std::ceil(e.right())), clamp(std::ceil(e.bottom()))));
+    FDrawnData = revision;
+  }
+  return FDrawn;
+}
+
 void TMapPicture::PaintView(QPainter& painter, QSize size, const TMapEditor& editor, const TMapView& view) {
   FLayers.Clear();
   if (size.isEmpty()) return;
@@ -307,6 +339,7 @@ void TMapPicture::PaintView(QPainter& painter, QSize size, const TMapEditor& edi
   const bool still = !editor.PreviewsShown() && !editor.IsMoving();
   const TLayerKey key{QSize(), 1.0, editor.PictureRevision(), editor.Selection(), TMapRenderer::TMoving()};
   const bool same = still && FViewKept && FViewKey == key && FViewData == editor.Data().Revision();
+  const QRect drawn = Drawn(editor);
   if (!same) FFrameKept = false;
 
   if (zoom.Num < zoom.Den && int64_t(visible.width()) * visible.height() > MaxViewPixels) {
@@ -321,7 +354,8 @@ void TMapPicture::PaintView(QPainter& painter, QSize size, const TMapEditor& edi
       const QRect part(visible.left(), (y + scroll.y()) * zoom.Den, visible.width(), (to - y) * zoom.Den);
       QImage band(part.size(), QImage::Format_RGB32);
       if (band.isNull()) return;
-      RenderPart(band, part.topLeft(), part, editor);
+      band.fill(Qt::white);  // white where the map draws nothing
+      RenderPart(band, part.topLeft(), part & drawn, editor);
       Shrink(band, part.topLeft(), zoom.Den, scroll, FViewFrame, QRect(0, y, size.width(), to - y));
     }
     painter.drawImage(0, 0, FViewFrame);
@@ -342,6 +376,7 @@ void TMapPicture::PaintView(QPainter& painter, QSize size, const TMapEditor& edi
       // Panned: what was drawn stays; only the rest is drawn.
       QImage image(region.size(), QImage::Format_RGB32);
       if (image.isNull()) return;
+      image.fill(Qt::white);  // white where the map draws nothing
       const QRect kept = region & FViewRect;
       for (int y = kept.top(); y <= kept.bottom() && !kept.isEmpty(); ++y)
         std::memcpy(reinterpret_cast<uint32_t*>(image.scanLine(y - region.top())) + (kept.left() - region.left()),
@@ -349,13 +384,14 @@ void TMapPicture::PaintView(QPainter& painter, QSize size, const TMapEditor& edi
                         (kept.left() - FViewRect.left()),
                     size_t(kept.width()) * sizeof(uint32_t));
       if (kept.isEmpty()) {
-        RenderPart(image, region.topLeft(), region, editor);
+        RenderPart(image, region.topLeft(), region & drawn, editor);
       } else {
         const QRect above(region.left(), region.top(), region.width(), kept.top() - region.top());
         const QRect below(QPoint(region.left(), kept.bottom() + 1), region.bottomRight());
         const QRect left(QPoint(region.left(), kept.top()), QPoint(kept.left() - 1, kept.bottom()));
         const QRect right(QPoint(kept.right() + 1, kept.top()), QPoint(region.right(), kept.bottom()));
-        for (const QRect& part : {above, below, left, right}) RenderPart(image, region.topLeft(), part, editor);
+        for (const QRect& part : {above, below, left, right})
+          RenderPart(image, region.topLeft(), part & drawn, editor);
       }
       FViewMap = std::move(image);  // the same map: the surface's picture still holds
     } else {
@@ -363,7 +399,19 @@ void TMapPicture::PaintView(QPainter& painter, QSize size, const TMapEditor& edi
       if (FViewMap.size() != region.size())
         FViewMap = QImage(region.size(), QImage::Format_RGB32);
       if (FViewMap.isNull()) return;
-      RenderPart(FViewMap, region.topLeft(), region, editor);
+      // Only where the map draws anything; the rest is white.
+      const QRect part = region & drawn;
+      if (part != region) FillAround(FViewMap, part.translated(-region.topLeft()));
+      if (region.topLeft().isNull() && part.topLeft().isNull() && !part.isEmpty()) {
+        // From the map's origin, as the window at 100 % is drawn: nothing
+        // is drawn beyond part.
+        TMapRenderer renderer(editor.Data(), part.right() + 1, part.bottom() + 1);
+        renderer.Marks = editor.Marks();
+        TCanvas canvas(&FViewMap);
+        renderer.RenderTo(canvas);
+      } else {
+        RenderPart(FViewMap, region.topLeft(), part, editor);
+      }
       FFrameKept = false;
     }
     FViewRect = region;

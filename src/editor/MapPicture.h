@@ -69,6 +69,10 @@ class TMapPicture {
   // map at 100 % around the visible part, magnified or shrunk.
   void PaintView(QPainter& painter, QSize size, const TMapEditor& editor, const TMapView& view);
 
+  // The map pixels the document draws on (MapExport::MapExtent with room
+  // for the marks), kept for its TMapData::Revision.
+  QRect Drawn(const TMapEditor& editor);
+
   TLayerCache FLayers;
   QImage FBack;  // the whole map, painted when nothing moves over it
   // FBack shows the map as it is for FBackKey (nothing has been painted
@@ -88,6 +92,8 @@ class TMapPicture {
   QPoint FFrameScroll;
   int FFrameLevel = -1;
   bool FFrameKept = false;
+  QRect FDrawn;
+  uint64_t FDrawnData = 0;
   // While an element is dragged: the places of its parts in the plan, its
   // parts, each on transparent, where each
   // was drawn last, and the picture shown, put together again only where
