@@ -20,6 +20,8 @@ class TFormMapTest {
   static bool& HasPreview(TFormMap& f) { return f.FEditor.FPlace.FHasPreview; }
   static TPoint& PreviewPoint(TFormMap& f) { return f.FEditor.FPlace.FPreviewPoint; }
   static int& SelectedSymbolNumber(TFormMap& f) { return f.FEditor.FPlace.FSymbolNumber; }
+  // Drops every picture the window keeps: the next paint draws the map anew.
+  static void DropPicture(TFormMap& f) { f.FPicture.Reset(); }
   // Drops the undo and redo snapshots with everything only they hold.
   static void ClearHistory(TFormMap& f) {
     f.FEditor.FHistory.Clear();

@@ -14,6 +14,7 @@
 #include "editor/MapEditor.h"
 #include "editor/MapPicture.h"
 #include "editor/MapRenderer.h"
+#include "editor/MapView.h"
 #include "model/MapModel.h"
 #include "model/SymbolSheet.h"
 #include "platform/Bitmap.h"
@@ -24,6 +25,7 @@ class QMenu;
 struct TMenuEntry;
 class TTextBox;
 class QLineEdit;
+class QScrollBar;
 
 // The drawing surface: fills the client area and hands its events to the window.
 class TPaintBox : public QWidget {
@@ -37,6 +39,7 @@ class TPaintBox : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   TFormMap* FOwner;
@@ -107,6 +110,26 @@ class TFormMap : public QWidget {
                           int y);
   // key is a Qt::Key; returns true when the key was used.
   bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
+  // The wheel over the surface at (x, y): angle in eighths of a degree
+  // (120 a notch), as QWheelEvent::angleDelta gives it.
+  void SurfaceWheel(QPoint angle, Qt::KeyboardModifiers shift, int x, int y);
+
+  // --- the view: zoom and scroll (the document stays in map pixels) ---
+  const TMapView& View() const { return FView; }
+  int ZoomPercent() const { return FView.Percent(); }
+  // Zooms to a level of TMapView::Levels keeping the map point under
+  // surface pixel (x, y) still.
+  void ZoomTo(int level, int x, int y);
+  // Zooms one level in (+1) or out (-1) about the surface's centre; 0: 100 %.
+  void ZoomStep(int step);
+  // Scrolls the view to scroll (surface pixels of the zoomed map).
+  void ScrollTo(QPoint scroll);
+  void ScrollBy(int dx, int dy) { ScrollTo(FView.Scroll() + QPoint(dx, dy)); }
+  // Surface pixels to map coordinates, and back.
+  TPoint ToMap(int x, int y) const;
+  QPoint ToSurface(TPoint p) const;
+  QScrollBar* HorizontalBar() const { return FHBar; }
+  QScrollBar* VerticalBar() const { return FVBar; }
 
   // The context menu last shown (open or closed), or nullptr.
   QMenu* ContextMenu() const;
@@ -133,15 +156,13 @@ class TFormMap : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   TFormMap(QWidget* owner, const SymbolSheet::TSheet& sheet);
   // Asks the surface for a paint when the operation changed what it shows.
   void Repaint(TRepaint repaint);
-  // Surface pixels to map coordinates, and back.
-  TPoint ToMap(int x, int y) const;
-  QPoint ToSurface(TPoint p) const;
   void SurfacePaint();
   // A repaint when the input changed the selection, so that it shows at once.
   TRepaint SelectionFollowed(const TSelection& before) const;
@@ -163,6 +184,11 @@ class TFormMap : public QWidget {
   void PlaceTextBox();
   // Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+D; false for any other key.
   bool ElementKey(int key, Qt::KeyboardModifiers shift);
+  // The caption, the hit tolerance and the scroll bars after the view changed.
+  void ViewChanged();
+  void UpdateScrollBars();
+  // The far corner of what the map holds (map pixels), for the scroll bars.
+  QPoint ContentExtent() const;
 
   TPaintBox* FSurface = nullptr;
   TTextBox* FTextBox = nullptr;  // made when first needed; a child of the surface
@@ -170,4 +196,14 @@ class TFormMap : public QWidget {
   TMapEditor FEditor;
   TMapPicture FPicture;
   QPointer<QMenu> FContextMenu;
+  TMapView FView;
+  QScrollBar* FHBar = nullptr;
+  QScrollBar* FVBar = nullptr;
+  // The pan in progress: the button that holds it and where the pointer was.
+  Qt::MouseButton FPanButton = Qt::NoButton;
+  QPoint FPanLast;
+  bool FSpaceHeld = false;
+  int FWheelZoom = 0;  // eighths of a degree of Ctrl+wheel not yet used
+  mutable uint64_t FExtentRevision = 0;
+  mutable QPoint FExtent;
 };

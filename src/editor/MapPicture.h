@@ -11,6 +11,7 @@
 
 #include "MapEditor.h"
 #include "MapRenderer.h"
+#include "MapView.h"
 
 // What kept layers were made for: while it stays equal, they still hold.
 struct TLayerKey {
@@ -48,7 +49,9 @@ class TMapPicture {
  public:
   // Paints the surface of `size` logical pixels onto painter.
   void Paint(QPainter& painter, QSize size, const TMapEditor& editor);
-  // Drops every kept layer (the surface changed its size).
+  // The same through a view; at 100 % on the map's origin exactly as above.
+  void Paint(QPainter& painter, QSize size, const TMapEditor& editor, const TMapView& view);
+  // Drops every kept layer and picture (the surface changed its size).
   void Reset();
 
   // The layers under and over the previews are kept between paints (tests
@@ -62,8 +65,35 @@ class TMapPicture {
   // picture cannot be cut around it.
   bool PaintDragged(QPainter& painter, QSize size, const TMapEditor& editor, const TMapRenderer& renderer);
 
+  // Paints a view other than 100 % on the origin: from a picture of the
+  // map at 100 % around the visible part, magnified or shrunk.
+  void PaintView(QPainter& painter, QSize size, const TMapEditor& editor, const TMapView& view);
+
+  // The map pixels the document draws on (MapExport::MapExtent with room
+  // for the marks), kept for its TMapData::Revision.
+  QRect Drawn(const TMapEditor& editor);
+
   TLayerCache FLayers;
   QImage FBack;  // the whole map, painted when nothing moves over it
+  // FBack shows the map as it is for FBackKey (nothing has been painted
+  // differently since): a repaint with nothing changed pastes it.
+  bool FBackShown = false;
+  TLayerKey FBackKey;
+  uint64_t FBackData = 0;  // TMapData::Revision at that paint
+  // The map at 100 % over FViewRect (map pixels, around the visible part),
+  // while FViewKey holds; what panning and zooming reuse.
+  QImage FViewMap;
+  QRect FViewRect;
+  TLayerKey FViewKey;
+  uint64_t FViewData = 0;
+  bool FViewKept = false;
+  // The surface's picture made from FViewMap at FFrameScroll and FFrameLevel.
+  QImage FViewFrame;
+  QPoint FFrameScroll;
+  int FFrameLevel = -1;
+  bool FFrameKept = false;
+  QRect FDrawn;
+  uint64_t FDrawnData = 0;
   // While an element is dragged: the places of its parts in the plan, its
   // parts, each on transparent, where each
   // was drawn last, and the picture shown, put together again only where

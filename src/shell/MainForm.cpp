@@ -14,6 +14,7 @@
 
 #include "RecoveryKeeper.h"
 #include "ToolRadios.h"
+#include "WindowPlace.h"
 #include "editor/MapForm.h"
 #include "model/MapRecovery.h"
 #include "model/MapSettings.h"
@@ -305,11 +306,18 @@ void TFormMain::StartClick() {
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     FMapForm->setMaximumSize(screen->virtualSize().expandedTo(QSize(1, 1)));
   FMapForm->OnClose = [this](TFormMap* sender, TCloseAction& action) { MapFormClose(sender, action); };
+  // Beside the tool window, or where it was last in this run.
+  if (!FMapPlace) {
+    if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+      FMapPlace = PlaceBeside(frameGeometry(), FMapForm->frameGeometry().size(), screen->availableGeometry());
+  }
+  if (FMapPlace) FMapForm->move(*FMapPlace);
   FMapForm->show();
   FMapForm->raise();
 }
 
 void TFormMain::MapFormClose(TFormMap* sender, TCloseAction& action) {
+  if (sender) FMapPlace = sender->pos();  // it opens there again
   if (sender == FMapForm) FRecovery->Discard();
   action = TCloseAction::Free;
   FMapForm = nullptr;

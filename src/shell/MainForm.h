@@ -174,6 +174,9 @@ class TFormMain : public QMainWindow {
   QRectF ExportSource(bool windowArea) const;
 
   TFormMap* FMapForm = nullptr;
+  // Where the map window opens: beside this window the first time, then
+  // where it was when it closed.
+  std::optional<QPoint> FMapPlace;
   TImage* FPalette = nullptr;
   TBitmap FPaletteBitmap;
   int FPaletteRows = 10;
