@@ -1,5 +1,7 @@
 #include "MapEditor.h"
 
+#include <new>
+
 #include "model/MapSettings.h"
 #include "model/MapVocabulary.h"
 #include "model/SymbolSheet.h"
@@ -53,8 +55,31 @@ void TMapEditor::SaveUndo() {
 }
 
 void TMapEditor::SaveMoveUndo() {
+  if (!FMoving || FData->Revision() != FDraggedRevision) KeepDragOrigin();
   MarkModified();
   FHistory.SaveMoveUndo(*FData);
+}
+
+void TMapEditor::KeepDragOrigin() {
+  FDragOrigin = TDragOrigin();
+  try {
+    if (const TMapLine* l = FSelection.Line()) {
+      FDragOrigin.Line = std::make_shared<const TMapLine>(*l);
+      FDragOrigin.Element.Line = l;
+    } else if (const TMapSymbol* s = FSelection.Symbol()) {
+      FDragOrigin.Symbol = std::make_shared<const TMapSymbol>(*s);
+      FDragOrigin.Element.Symbol = s;
+    } else if (const TMapText* t = FSelection.Text()) {
+      FDragOrigin.Text = std::make_shared<const TMapText>(*t);
+      FDragOrigin.Element.Text = t;
+    } else {
+      return;
+    }
+    FDragOrigin.Document = FData.get();
+    FDragOrigin.Revision = FData->Revision();
+  } catch (const std::bad_alloc&) {
+    FDragOrigin = TDragOrigin();  // no memory for the copy: where the drag started is not known
+  }
 }
 
 TRepaint TMapEditor::UpdateSymbol(const TBitmap& image, int symbolNumber) {
@@ -149,7 +174,9 @@ bool TMapEditor::Key(const TKeyEvent& e, TRepaint& repaint) {
 }
 
 TRepaint TMapEditor::Dragged(const TMapRenderer::TMoving& moving) {
+  if (!(FDragOrigin.Element == moving)) FDragOrigin = TDragOrigin();  // not the element kept
   FMoving = moving;
+  FDraggedRevision = FData->Revision();
   return TRepaint::Moving;
 }
 
