@@ -118,7 +118,7 @@ void TMapRenderer::RenderStep(TCanvas& canvas, TStep step, const TSlice& slice) 
   auto eachLine = [&](bool (*kind)(const TMapLine&), auto draw) {
     for (int i = 0; i < lines.Count(); ++i) {
       const TMapLine* l = lines[i];
-      if (l != slice.Skip.Line && (!kind || kind(*l)) && slice.Has(step, i) && slice.Reaches(LineBox(*l)))
+      if (l != slice.Skip.Line && (!kind || kind(*l)) && slice.Has(step, i) && slice.Reaches([&] { return LineBox(*l); }))
         draw(*l);
     }
   };
@@ -138,7 +138,7 @@ void TMapRenderer::RenderStep(TCanvas& canvas, TStep step, const TSlice& slice) 
     case Fills:  // area fills, under every stroke
       for (int i = 0; i < lines.Count(); ++i) {
         const TMapLine* l = lines[i];
-        if (l != slice.Skip.Line && slice.Has(step, i) && slice.Reaches(FillBox(*l))) MapMarks::DrawFill(canvas, *l);
+        if (l != slice.Skip.Line && slice.Has(step, i) && slice.Reaches([&] { return FillBox(*l); })) MapMarks::DrawFill(canvas, *l);
       }
       break;
     case Casings:  // every road's casing before any core, so that crossing roads merge
@@ -148,7 +148,7 @@ void TMapRenderer::RenderStep(TCanvas& canvas, TStep step, const TSlice& slice) 
       for (int i = 0; i < lines.Count(); ++i) {
         const TMapLine* l = lines[i];
         if (l == slice.Skip.Line || !IsRoad(*l) || !slice.Has(step, i) || l->Points.size() < 2 ||
-            !slice.Reaches(LineBox(*l)))
+            !slice.Reaches([&] { return LineBox(*l); }))
           continue;
         if (step == Casings) {
           if (canvas.DrawCalls < Styles::MaxLineDrawCalls)
@@ -174,8 +174,10 @@ void TMapRenderer::RenderStep(TCanvas& canvas, TStep step, const TSlice& slice) 
         const TMapSymbol* s = FData.Symbols[j];
         // The picture and the selection's outline lie in the symbol's box.
         if (s != slice.Skip.Symbol && slice.Has(step, j) &&
-            slice.Reaches(QRectF(double(s->Location.X) - 2, double(s->Location.Y) - 2, double(s->Width) + 4,
-                                 double(s->Height) + 4)))
+            slice.Reaches([&] {
+              return QRectF(double(s->Location.X) - 2, double(s->Location.Y) - 2, double(s->Width) + 4,
+                            double(s->Height) + 4);
+            }))
           DrawSymbol(canvas, *s);
       }
       break;

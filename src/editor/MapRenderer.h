@@ -127,8 +127,12 @@ class TMapRenderer {
       const TPlace p{step, index};
       return From < p && p < To;
     }
-    // Whether something drawn inside box can land in the region.
-    bool Reaches(const QRectF& box) const { return Region.isNull() || Region.intersects(box); }
+    // Whether something drawn inside box(), worked out only for a region,
+    // can land in the region.
+    template <class TBox>
+    bool Reaches(TBox box) const {
+      return Region.isNull() || Region.intersects(box());
+    }
   };
   void RenderStep(TCanvas& canvas, TStep step, const TSlice& slice) const;
   void DrawPreviews(TCanvas& canvas) const;
