@@ -99,6 +99,41 @@ void RepaintDuringDrag(benchmark::State& state, bool large) {
   form.SurfaceMouseUp(Qt::LeftButton, Qt::NoModifier, Qt::NoButton, grab.X, grab.Y);
 }
 
+// The first move of a drag and the repaint it asks for, on the benchmarks'
+// map shown whole just before (as after any edit), with the dragged road
+// selected. Each iteration drags it by one pixel, to and fro.
+void RepaintFirstMove(benchmark::State& state) {
+  TFormMap form;
+  if (!ShowAt(form, BenchMaps::Width, BenchMaps::Height))
+    state.SkipWithError("the surface did not get the size asked for");
+  form.LoadMapData(*BenchMaps::MakeMap());
+  const TMapLine* line = TFormMapTest::Data(form).Lines[kDraggedLine];
+  if (line->LineType != LineTypes::Road) state.SkipWithError("the dragged line is not a road");
+  TFormMapTest::Select(form, line);
+  QImage target(form.Surface()->size(), QImage::Format_RGB32);
+  int i = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      QPainter painter(&target);
+      form.PaintSurface(painter);
+    }
+    const TPoint grab = line->Points[0];
+    TFormMapTest::Last(form) = grab;
+    const int dx = i++ % 2 == 0 ? 1 : -1;
+    state.ResumeTiming();
+    form.SurfaceMouseMove(Qt::NoModifier, Qt::LeftButton, grab.X + dx, grab.Y);
+    {
+      QPainter painter(&target);
+      form.PaintSurface(painter);
+    }
+    state.PauseTiming();
+    if (!form.HasDragCache()) state.SkipWithError("the move did not start a drag");
+    form.SurfaceMouseUp(Qt::LeftButton, Qt::NoModifier, Qt::NoButton, grab.X + dx, grab.Y);
+    state.ResumeTiming();
+  }
+}
+
 struct TDragRegistration {
   TDragRegistration() {
     benchmark::RegisterBenchmark("BM_DragRepaint/Map10000", [](benchmark::State& s) {
@@ -107,6 +142,10 @@ struct TDragRegistration {
     benchmark::RegisterBenchmark("BM_DragRepaint/OneLine", [](benchmark::State& s) {
       RepaintDuringDrag(s, false);
     })->Unit(benchmark::kMicrosecond);
+    // Each iteration also paints the whole map untimed.
+    benchmark::RegisterBenchmark("BM_DragRepaint/FirstMove/Map10000", RepaintFirstMove)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
   }
 } dragRegistration;
 

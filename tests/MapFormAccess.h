@@ -6,6 +6,7 @@
 class TFormMapTest {
  public:
   static TMapEditor& Editor(TFormMap& f) { return f.FEditor; }
+  static const TMapPicture& Picture(TFormMap& f) { return f.FPicture; }
   static TMapData& Data(TFormMap& f) { return *f.FEditor.FData; }
   static void SaveUndo(TFormMap& f) { f.FEditor.SaveUndo(); }
   // Selects element as a press on it would, without the press.

@@ -1,5 +1,7 @@
 #include "MapEditor.h"
 
+#include <new>
+
 #include "model/MapSettings.h"
 #include "model/MapVocabulary.h"
 #include "model/SymbolSheet.h"
@@ -62,6 +64,7 @@ void TMapEditor::SaveUndo() {
 void TMapEditor::SaveMoveUndo() {
   const bool fresh = !FHistory.MoveUndoSaved();
   if (fresh) FModifiedBeforeMove = FModified;
+  if (!FMoving || FData->Revision() != FDraggedRevision) KeepDragOrigin();
   MarkModified();
   FHistory.SaveMoveUndo(*FData);
   if (fresh) FMoveSnapshot = ++FSnapshots;
@@ -80,6 +83,28 @@ void TMapEditor::EndNudgeRun() {
   if (!FNudgeRun) return;
   FNudgeRun = false;
   FHistory.EndMove();
+}
+
+void TMapEditor::KeepDragOrigin() {
+  FDragOrigin = TDragOrigin();
+  try {
+    if (const TMapLine* l = FSelection.Line()) {
+      FDragOrigin.Line = std::make_shared<const TMapLine>(*l);
+      FDragOrigin.Element.Line = l;
+    } else if (const TMapSymbol* s = FSelection.Symbol()) {
+      FDragOrigin.Symbol = std::make_shared<const TMapSymbol>(*s);
+      FDragOrigin.Element.Symbol = s;
+    } else if (const TMapText* t = FSelection.Text()) {
+      FDragOrigin.Text = std::make_shared<const TMapText>(*t);
+      FDragOrigin.Element.Text = t;
+    } else {
+      return;
+    }
+    FDragOrigin.Document = FData.get();
+    FDragOrigin.Revision = FData->Revision();
+  } catch (const std::bad_alloc&) {
+    FDragOrigin = TDragOrigin();  // no memory for the copy: where the drag started is not known
+  }
 }
 
 TRepaint TMapEditor::UpdateSymbol(const TBitmap& image, int symbolNumber) {
@@ -230,7 +255,9 @@ bool TMapEditor::Key(const TKeyEvent& e, TRepaint& repaint) {
 }
 
 TRepaint TMapEditor::Dragged(const TMapRenderer::TMoving& moving) {
+  if (!(FDragOrigin.Element == moving)) FDragOrigin = TDragOrigin();  // not the element kept
   FMoving = moving;
+  FDraggedRevision = FData->Revision();
   return TRepaint::Moving;
 }
 

@@ -130,6 +130,22 @@ class TMapEditor : private TToolHost {
   // The element the last move dragged, when nothing else changed since.
   const TMapRenderer::TMoving& Moving() const { return FMoving; }
   bool IsMoving() const { return bool(FMoving); }
+  // The dragged element as it was before the drag's first edit, and the
+  // document's revision just then: while the drag goes on, the document
+  // differs from that revision only in the dragged element.
+  struct TDragOrigin {
+    TMapRenderer::TMoving Element;  // the dragged element itself
+    std::shared_ptr<const TMapLine> Line;  // a copy of it as it was
+    std::shared_ptr<const TMapSymbol> Symbol;
+    std::shared_ptr<const TMapText> Text;
+    const TMapData* Document = nullptr;
+    uint64_t Revision = 0;
+    TMapRenderer::TMoving Before() const { return {Line.get(), Symbol.get(), Text.get()}; }
+  };
+  // Null when no drag goes on or where it started is not known.
+  const TDragOrigin* DragOrigin() const {
+    return FMoving && FDragOrigin.Revision != 0 && FDragOrigin.Element == FMoving ? &FDragOrigin : nullptr;
+  }
   // Changes with every repaint request but one of the previews or of the
   // dragged element: what is painted besides them is still the same while
   // it does not change.
@@ -209,4 +225,9 @@ class TMapEditor : private TToolHost {
   int FPasteCount = 0;
   TMapRenderer::TMoving FMoving;
   uint64_t FPictureRevision = 1;
+  // A move edit that does not go on from the last one (the document's
+  // revision after it) starts a drag: it keeps the selected element first.
+  void KeepDragOrigin();
+  TDragOrigin FDragOrigin;
+  uint64_t FDraggedRevision = 0;
 };

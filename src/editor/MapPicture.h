@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <QSize>
 #include <vector>
 
@@ -27,22 +28,60 @@ struct TLayerKey {
   bool operator!=(const TLayerKey& o) const { return !(*this == o); }
 };
 
+// What drawing spent of a canvas's bounds (drawing calls, texts, fonts): a
+// render that stays under them leaves nothing out, and neither does one of
+// any of its parts.
+struct TSpent {
+  uint64_t DrawCalls = 0;
+  uint64_t Texts = 0;
+  uint64_t Fonts = 0;
+  static TSpent Of(const TCanvas& canvas) {
+    return {canvas.DrawCalls, canvas.TextsWritten(), uint64_t(canvas.FontsMade())};
+  }
+  static TSpent Unknown() { return {UINT64_MAX / 2, UINT64_MAX / 2, UINT64_MAX / 2}; }
+  TSpent& operator+=(const TSpent& o) {
+    DrawCalls += o.DrawCalls;
+    Texts += o.Texts;
+    Fonts += o.Fonts;
+    return *this;
+  }
+  // Under every bound, with no font made twice.
+  bool LeavesNothingOut() const;
+};
+
 // The map cut at places of the render plan into layers: layer 0 is opaque
 // and holds everything before the first cut, layer k everything between cut
-// k - 1 and cut k on transparent (null when nothing is drawn there).
+// k - 1 and cut k on transparent. Build draws them whole (a layer k with
+// nothing drawn is null); Start lays them out empty and Complete draws them
+// where they are needed, keeping what was drawn.
 class TLayerCache {
  public:
   bool Holds(const TLayerKey& key) const { return !FLayers.empty() && FKey == key; }
   void Build(const TLayerKey& key, const TMapRenderer& renderer, const std::vector<TMapRenderer::TPlace>& cuts);
+  // False when there is no memory for the layers.
+  bool Start(const TLayerKey& key, const std::vector<TMapRenderer::TPlace>& cuts);
+  // Makes the layers hold area too; what they lacked of it is drawn, with
+  // a margin around it for the moves to come.
+  void Complete(const QRect& area, const TMapRenderer& renderer);
   void Clear() { *this = TLayerCache(); }
   bool Empty() const { return FLayers.empty(); }
   const TLayerKey& Key() const { return FKey; }
   int Count() const { return int(FLayers.size()); }
   const QImage& Layer(int k) const { return FLayers[size_t(k)]; }
+  // Where the layers hold their slices.
+  const QRegion& Held() const { return FHeld; }
+  // What drawing the layers spent, summed over them.
+  const TSpent& Spent() const { return FSpent; }
 
  private:
+  void Draw(int k, const QRect& r, const TMapRenderer& renderer);
+
   TLayerKey FKey;
+  std::vector<TMapRenderer::TPlace> FCuts;
   std::vector<QImage> FLayers;
+  QRegion FHeld;
+  TSpent FSpent;
+  QImage FScratch[2];  // opaque and transparent, for drawing parts of layers
 };
 
 class TMapPicture {
@@ -59,11 +98,19 @@ class TMapPicture {
   bool HasLayerCache() const { return !FLayers.Empty() && !FLayers.Key().Moving; }
   // While an element is dragged, what lies under and over it is kept too.
   bool HasDragCache() const { return !FLayers.Empty() && bool(FLayers.Key().Moving); }
+  // Where the kept layers hold the map (tests look at how little a drag draws).
+  QRegion DragLayersHeld() const { return HasDragCache() ? FLayers.Held() : QRegion(); }
 
  private:
   // Paints from the layers around the dragged element; false when the
   // picture cannot be cut around it.
   bool PaintDragged(QPainter& painter, QSize size, const TMapEditor& editor, const TMapRenderer& renderer);
+  // Readies the layers, parts and frame for a drag; false when the picture
+  // cannot be cut around the element. FStartDirty gets what must be put
+  // together again besides the parts.
+  bool StartDrag(const TLayerKey& key, const TMapEditor& editor, const TMapRenderer& renderer);
+  // Where element, drawn with marks, puts pixels.
+  QRect DrawnArea(const TMapRenderer& renderer, const TMapRenderer::TMoving& element);
 
   // Paints a view other than 100 % on the origin: from a picture of the
   // map at 100 % around the visible part, magnified or shrunk.
@@ -102,4 +149,18 @@ class TMapPicture {
   std::vector<QImage> FPieces;
   std::vector<QRect> FPieceRects;
   QImage FFrame;
+  QRect FStartDirty;  // what the first paint of a drag puts together besides the parts
+  TSpent FRestSpent;  // at most what the whole map but the dragged element spends
+
+  // The picture shown last (FBack or FFrame) and what it shows, for a drag
+  // to start from.
+  struct TShown {
+    const QImage* Picture = nullptr;  // none
+    const TMapData* Document = nullptr;
+    uint64_t Revision = 0;  // the document's
+    TSelection Selection;
+    QSize Pixels;
+    TSpent Spent;  // at most what drawing it whole spends
+  };
+  TShown FShown;
 };

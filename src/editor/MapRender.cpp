@@ -101,6 +101,15 @@ void TMapRenderer::DrawMapText(TCanvas& canvas, const TMapText& text) const {
   if (std::fabs(angle) < 0.01) {
     if (!text.IsVertical) {
       TSpacingGuard spacing(canvas, gap);
+      if (canvas.VisibleLimited()) {
+        // For a region: text whose cell, with a cell's height to spare for
+        // glyphs reaching past it, cannot reach it is not written.
+        const double m = canvas.TextHeight(QString()) + 16;
+        if (double(x0) - m > visible.right() || double(y0) - m > visible.bottom() ||
+            double(y0) + 2 * m < visible.top() ||
+            (double(x0) + m < visible.left() && double(x0) + canvas.TextWidth(text.Text) + m < visible.left()))
+          return;
+      }
       canvas.TextOut(int(x0), int(y0), text.Text);
       return;
     }

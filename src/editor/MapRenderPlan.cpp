@@ -29,6 +29,24 @@ bool IsOtherLine(const TMapLine& l) { return !IsRoad(l) && !IsStation(l) && !IsT
 // Bound: roads wider than this (or of no finite width) make the drag repaint the whole map.
 bool OrdinaryWidth(const TMapLine& l) { return std::isfinite(l.LineWidth) && std::fabs(l.LineWidth) <= 1e6f; }
 
+// The box of a list of points grown by margin, in reals.
+QRectF GrownBox(const QList<TPoint>& points, double margin) {
+  if (points.isEmpty()) return QRectF();
+  int32_t l = points[0].X, t = points[0].Y, r = l, b = t;
+  for (const TPoint& p : points) {
+    l = std::min(l, p.X);
+    r = std::max(r, p.X);
+    t = std::min(t, p.Y);
+    b = std::max(b, p.Y);
+  }
+  return QRectF(QPointF(l - margin, t - margin), QPointF(double(r) + margin, double(b) + margin));
+}
+
+// Where a line's own style (or its fill) can paint; a pixel counts by its
+// centre, hence the margin.
+QRectF LineBox(const TMapLine& l) { return GrownBox(l.Points, Styles::Reach(l) + 2); }
+QRectF FillBox(const TMapLine& l) { return GrownBox(l.Points, 2); }
+
 // The steps of the moving element's parts, in drawing order.
 std::vector<TStep> PartSteps(const TMapMarks& marks, const TMapRenderer::TMoving& m) {
   if (m.Symbol) return {TMapRenderer::Symbols};
@@ -72,18 +90,36 @@ void TMapRenderer::RenderBetween(TCanvas& canvas, TPlace from, TPlace to) const 
 }
 
 void TMapRenderer::RenderBetween(TCanvas& canvas, TPlace from, TPlace to, const TMoving& skip) const {
-  const TSlice slice{from, to, skip};
+  const TSlice slice{from, to, skip, QRectF()};
   for (int step = std::max(from.Step, 0); step <= std::min(to.Step, StepCount - 1); ++step)
     RenderStep(canvas, TStep(step), slice);
+}
+
+void TMapRenderer::RenderBetween(TCanvas& canvas, TPlace from, TPlace to, const TMoving& skip,
+                                 const QRect& region) const {
+  if (region.isEmpty()) return;
+  const TSlice slice{from, to, skip, QRectF(region)};
+  canvas.LimitVisible(slice.Region);
+  for (int step = std::max(from.Step, 0); step <= std::min(to.Step, StepCount - 1); ++step)
+    RenderStep(canvas, TStep(step), slice);
+  canvas.LimitVisible(QRectF());
+}
+
+bool TMapRenderer::DrawsInRegions() const {
+  for (const TMapLine* l : FData.Lines)
+    if (!OrdinaryWidth(*l)) return false;
+  return true;
 }
 
 void TMapRenderer::RenderStep(TCanvas& canvas, TStep step, const TSlice& slice) const {
   const TObjectList<TMapLine>& lines = FData.Lines;
   // The lines of the step that lie in the slice, the moving one left out.
+  // Lines drawn in their style that cannot reach the region are left out.
   auto eachLine = [&](bool (*kind)(const TMapLine&), auto draw) {
     for (int i = 0; i < lines.Count(); ++i) {
       const TMapLine* l = lines[i];
-      if (l != slice.Skip.Line && (!kind || kind(*l)) && slice.Has(step, i)) draw(*l);
+      if (l != slice.Skip.Line && (!kind || kind(*l)) && slice.Has(step, i) && slice.Reaches([&] { return LineBox(*l); }))
+        draw(*l);
     }
   };
   switch (step) {
@@ -91,11 +127,19 @@ void TMapRenderer::RenderStep(TCanvas& canvas, TStep step, const TSlice& slice) 
       if (!slice.Has(step, 0)) break;
       canvas.Brush.Color = clWhite;
       canvas.Brush.Style = TBrushStyle::Solid;
-      canvas.FillRect(0, 0, FWidth, FHeight);
+      if (slice.Region.isNull()) {
+        canvas.FillRect(0, 0, FWidth, FHeight);
+      } else {
+        const QRect r = slice.Region.toAlignedRect() & QRect(0, 0, FWidth, FHeight);
+        canvas.FillRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+      }
       canvas.Pen.Mode = TPenMode::Copy;
       break;
     case Fills:  // area fills, under every stroke
-      eachLine(nullptr, [&](const TMapLine& l) { MapMarks::DrawFill(canvas, l); });
+      for (int i = 0; i < lines.Count(); ++i) {
+        const TMapLine* l = lines[i];
+        if (l != slice.Skip.Line && slice.Has(step, i) && slice.Reaches([&] { return FillBox(*l); })) MapMarks::DrawFill(canvas, *l);
+      }
       break;
     case Casings:  // every road's casing before any core, so that crossing roads merge
     case Cores:
@@ -103,7 +147,9 @@ void TMapRenderer::RenderStep(TCanvas& canvas, TStep step, const TSlice& slice) 
       canvas.Pen.Style = TPenStyle::Solid;
       for (int i = 0; i < lines.Count(); ++i) {
         const TMapLine* l = lines[i];
-        if (l == slice.Skip.Line || !IsRoad(*l) || !slice.Has(step, i) || l->Points.size() < 2) continue;
+        if (l == slice.Skip.Line || !IsRoad(*l) || !slice.Has(step, i) || l->Points.size() < 2 ||
+            !slice.Reaches([&] { return LineBox(*l); }))
+          continue;
         if (step == Casings) {
           if (canvas.DrawCalls < Styles::MaxLineDrawCalls)
             Styles::DrawRoadCasing(canvas, *l);
@@ -124,8 +170,16 @@ void TMapRenderer::RenderStep(TCanvas& canvas, TStep step, const TSlice& slice) 
       if (slice.Has(step, 0) && Marks.SelectedLine) MapMarks::DrawHighlight(canvas, *Marks.SelectedLine);
       break;
     case Symbols:
-      for (int j = 0; j < FData.Symbols.Count(); ++j)
-        if (FData.Symbols[j] != slice.Skip.Symbol && slice.Has(step, j)) DrawSymbol(canvas, *FData.Symbols[j]);
+      for (int j = 0; j < FData.Symbols.Count(); ++j) {
+        const TMapSymbol* s = FData.Symbols[j];
+        // The picture and the selection's outline lie in the symbol's box.
+        if (s != slice.Skip.Symbol && slice.Has(step, j) &&
+            slice.Reaches([&] {
+              return QRectF(double(s->Location.X) - 2, double(s->Location.Y) - 2, double(s->Width) + 4,
+                            double(s->Height) + 4);
+            }))
+          DrawSymbol(canvas, *s);
+      }
       break;
     case Previews:
       if (slice.Has(step, 0)) DrawPreviews(canvas);
@@ -163,6 +217,10 @@ std::vector<TPlace> TMapRenderer::MovingPlaces(const TMoving& m) const {
   for (TStep step : PartSteps(Marks, m))
     places.push_back({step, step == Casings ? AfterAll : step == Highlight ? 0 : index});
   return places;
+}
+
+void TMapRenderer::RenderElement(TCanvas& canvas, const TMoving& element) const {
+  for (TStep step : PartSteps(Marks, element)) RenderMovingPart(canvas, element, {step, 0});
 }
 
 void TMapRenderer::RenderMovingPart(TCanvas& canvas, const TMoving& m, TPlace place) const {

@@ -85,6 +85,15 @@ class TMapRenderer {
   // Paints the items of the plan after from and before to, leaving out skip.
   void RenderBetween(TCanvas& canvas, TPlace from, TPlace to, const TMoving& skip) const;
   void RenderBetween(TCanvas& canvas, TPlace from, TPlace to) const;
+  // The same for a caller that keeps only the pixels inside region: those
+  // are the pixels of the whole slice, and items that cannot reach them are
+  // left out (outside it the canvas is left with anything). Only while
+  // DrawsInRegions.
+  void RenderBetween(TCanvas& canvas, TPlace from, TPlace to, const TMoving& skip, const QRect& region) const;
+  // Whether a slice drawn for a region gives there the pixels of the whole
+  // slice: false when a line's width is past the bound that drawing for a
+  // region can follow.
+  bool DrawsInRegions() const;
 
   // The plan cut at the previews: what lies under them (background to
   // symbols), the two previews, and what lies over them (text lines and
@@ -99,6 +108,9 @@ class TMapRenderer {
   // element left out, lie under and over its parts.
   std::vector<TPlace> MovingPlaces(const TMoving& moving) const;
   void RenderMovingPart(TCanvas& canvas, const TMoving& moving, TPlace place) const;
+  // Every part of an element, which need not be in the document, as the
+  // Marks show it.
+  void RenderElement(TCanvas& canvas, const TMoving& element) const;
 
   void DrawSymbol(TCanvas& canvas, const TMapSymbol& symbol) const;
   void DrawMapText(TCanvas& canvas, const TMapText& text) const;
@@ -110,9 +122,16 @@ class TMapRenderer {
   struct TSlice {
     TPlace From, To;
     TMoving Skip;
+    QRectF Region;  // null: everything
     bool Has(int step, int64_t index) const {
       const TPlace p{step, index};
       return From < p && p < To;
+    }
+    // Whether something drawn inside box(), worked out only for a region,
+    // can land in the region.
+    template <class TBox>
+    bool Reaches(TBox box) const {
+      return Region.isNull() || Region.intersects(box());
     }
   };
   void RenderStep(TCanvas& canvas, TStep step, const TSlice& slice) const;

@@ -377,7 +377,8 @@ void TCanvas::PolylineF(const QPointF* points, int count) {
 QRectF TCanvas::VisibleRect() const {
   // Anything when the device does not say how large it is (an SVG generator
   // without a size, for instance).
-  const QRectF everything(-1e300, -1e300, 2e300, 2e300);
+  const QRectF everything =
+      FVisibleLimit.isValid() ? FVisibleLimit : QRectF(-1e300, -1e300, 2e300, 2e300);
   QPaintDevice* dev = FPainter->device();
   if (!dev || dev->width() <= 0 || dev->height() <= 0) return everything;
   bool invertible = false;
@@ -385,5 +386,6 @@ QRectF TCanvas::VisibleRect() const {
   if (!invertible) return everything;
   QRectF r = toCanvas.mapRect(QRectF(0, 0, dev->width(), dev->height()));
   if (FPainter->hasClipping()) r &= FPainter->clipBoundingRect();
+  if (FVisibleLimit.isValid()) r &= FVisibleLimit;
   return r;
 }

@@ -44,6 +44,10 @@ constexpr int MaxCanvasFonts = 1000;
 // characters of 16 points); further texts are not written.
 constexpr uint64_t MaxCanvasTexts = uint64_t(1) << 15;
 
+// Fonts one canvas keeps for switching back and forth between them; the
+// oldest goes when another is made.
+constexpr int CanvasFontsKept = 32;
+
 // Largest font size the canvas draws, in points (4000 pixels on a 96 dpi
 // image): bound on what a document can ask for; bigger sizes come out at this one.
 constexpr int MaxFontSize = 3000;
@@ -126,6 +130,17 @@ class TCanvas {
   // The part of the device that can show anything, in canvas coordinates.
   // Drawing code may skip work whose result lies wholly outside it.
   QRectF VisibleRect() const;
+  // Narrows VisibleRect to r (canvas coordinates) for a caller that keeps
+  // only the pixels inside r: outside it, drawing may be left out or cut
+  // anywhere. Nothing is clipped, so the pixels inside r are those of
+  // drawing everything.
+  void LimitVisible(const QRectF& r) { FVisibleLimit = r; }
+  bool VisibleLimited() const { return FVisibleLimit.isValid(); }
+
+  // Texts written and fonts made so far; past MaxCanvasTexts and
+  // MaxCanvasFonts the canvas leaves text out.
+  uint64_t TextsWritten() const { return FTextsWritten; }
+  int FontsMade() const { return FFontsMade; }
 
   // Drawing operations issued so far (lines, polylines, polygons, ellipses,
   // rectangles, stretch draws and texts).
@@ -176,4 +191,5 @@ class TCanvas {
   mutable int FDeviceWidth = -1;
   mutable int FDeviceHeight = -1;
   TPoint FPenPos;
+  QRectF FVisibleLimit;  // none when invalid
 };

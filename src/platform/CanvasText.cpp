@@ -16,8 +16,7 @@
 #include <algorithm>
 
 namespace {
-// Fonts kept by one canvas for switching back and forth between them.
-constexpr size_t FontsKept = 32;
+constexpr size_t FontsKept = CanvasFontsKept;
 }  // namespace
 
 TCanvas::TFontCache& TCanvas::ApplyFont() {

@@ -172,6 +172,24 @@ TEST_P(DragLayerTest, EveryMoveShowsTheSamePixelsAsAFullRepaint) {
   ExpectSameAsFullRepaint("released");
 }
 
+// The same drags after the window showed the whole map: the drag starts
+// from that picture and draws the layers only around the element.
+TEST_P(DragLayerTest, EveryMoveFromTheLastPictureShowsTheSamePixels) {
+  const DragCase& c = GetParam();
+  Shown();
+  Press(c.press.x(), c.press.y());
+  int i = 0;
+  for (const QPoint& p : c.moves) {
+    Move(p.x(), p.y());
+    ExpectSameAsFullRepaint(("move " + std::to_string(i)).c_str());
+    if (i++ == 0) {
+      EXPECT_NE(TFormMapTest::Picture(Form).DragLayersHeld(), QRegion(Surface()->rect()));
+    }
+  }
+  Release(c.moves.back().x(), c.moves.back().y());
+  ExpectSameAsFullRepaint("released");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Elements, DragLayerTest,
     ::testing::Values(
@@ -182,7 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
         DragCase{"FilledShape", {120, 70}, {{122, 72}, {250, 150}, {380, 250}}},
         DragCase{"TextLine", {150, 100}, {{152, 101}, {60, 160}, {250, 250}}},
         DragCase{"Symbol", {150, 150}, {{152, 150}, {255, 160}, {40, 60}, {390, 290}}},
-        DragCase{"Text", {45, 65}, {{47, 66}, {260, 150}, {150, 150}, {5, 5}}}),
+        DragCase{"Text", {45, 65}, {{47, 66}, {260, 150}, {150, 150}, {5, 5}}},
+        // Across the map in the first move: where it was and where it is lie apart.
+        DragCase{"SymbolThrown", {150, 150}, {{385, 285}, {10, 10}, {200, 20}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LayerCacheTest, UndoAndResizeMidDragShowTheFullRepaint) {
@@ -209,4 +229,49 @@ TEST_F(LayerCacheTest, UndoAndResizeMidDragShowTheFullRepaint) {
   Move(210, 190);
   ExpectSameAsFullRepaint("after delete");
   Release(210, 190);
+}
+
+// The picture a drag starts from may show another selection than the one
+// the press made, or an element another drag left elsewhere.
+TEST_F(LayerCacheTest, DragsStartingFromOtherMarksShowTheFullRepaint) {
+  // The text's frame is shown; the press on the road selects it instead.
+  Shown();
+  Press(20, 150);
+  Move(25, 148);
+  ExpectSameAsFullRepaint("road after the text's frame");
+  Move(60, 100);
+  ExpectSameAsFullRepaint("road moved on");
+  Release(60, 100);
+
+  // The road's highlight is shown; the text is dragged next.
+  Press(45, 65);
+  Move(50, 70);
+  ExpectSameAsFullRepaint("text after the road's highlight");
+  Release(50, 70);
+
+  // A drag whose last moves were never shown, then another element's drag.
+  Press(150, 150);  // the symbol
+  Move(155, 150);
+  ExpectSameAsFullRepaint("symbol");
+  Move(200, 200);
+  Move(210, 205);  // not shown
+  Release(210, 205);
+  Press(200, 40);  // the station
+  Move(202, 44);
+  ExpectSameAsFullRepaint("station after an unseen move of the symbol");
+  Move(100, 200);
+  ExpectSameAsFullRepaint("station moved on");
+  Release(100, 200);
+
+  // The text line's highlight (its path is not stroked) shown by the
+  // whole repaint after a drag; the next drag takes it away from there.
+  Press(150, 100);
+  Move(170, 130);
+  ExpectSameAsFullRepaint("text line");
+  Release(170, 130);
+  ExpectSameAsFullRepaint("text line released");
+  Press(170, 130);
+  Move(230, 135);  // rightwards: the start of its old path lies before its first character
+  ExpectSameAsFullRepaint("text line dragged again");
+  Release(230, 135);
 }

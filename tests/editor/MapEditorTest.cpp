@@ -187,3 +187,47 @@ TEST_F(MapEditorTest, LoadingTakesTheDocumentOverAndCutsSymbolPicturesAgain) {
   ASSERT_FALSE(editor.Data().Symbols[0]->Image.Empty());
   EXPECT_EQ(editor.Data().Symbols[0]->Image.Image().pixel(0, 0), QColor(Qt::red).rgb());
 }
+
+// A drag keeps the element as it was before its first move and the
+// document's revision then, until something else changes the document.
+TEST_F(MapEditorTest, ADragKnowsWhereItStarted) {
+  Doc().Lines.Add(MakeLine(LineTypes::Plain, {{10, 10}, {90, 10}}, 3));
+  Doc().Lines.Add(MakeLine(LineTypes::Plain, {{10, 50}, {90, 50}}, 3));
+  const TMapLine* first = Editor.Data().Lines[0];
+  EXPECT_EQ(Editor.DragOrigin(), nullptr);
+
+  const uint64_t before = Editor.Data().Revision();
+  Press(20, 10);
+  Move(25, 14);
+  Move(30, 18);
+  const TMapEditor::TDragOrigin* origin = Editor.DragOrigin();
+  ASSERT_NE(origin, nullptr);
+  EXPECT_EQ(origin->Element.Line, first);
+  EXPECT_EQ(origin->Revision, before);
+  EXPECT_EQ(origin->Document, &Editor.Data());
+  ASSERT_NE(origin->Before().Line, nullptr);
+  EXPECT_EQ(origin->Before().Line->Points, (QList<TPoint>{{10, 10}, {90, 10}}));
+  Release(30, 18);
+  EXPECT_EQ(Editor.DragOrigin(), nullptr);
+
+  // The next drag starts where the last one ended.
+  const uint64_t moved = Editor.Data().Revision();
+  Press(30, 18);
+  Move(31, 18);
+  ASSERT_NE(Editor.DragOrigin(), nullptr);
+  EXPECT_EQ(Editor.DragOrigin()->Revision, moved);
+  EXPECT_EQ(Editor.DragOrigin()->Before().Line->Points, (QList<TPoint>{{20, 18}, {100, 18}}));
+
+  // An undo in the middle ends it; the moves after it start another.
+  TRepaint repaint = TRepaint::None;
+  Key(Qt::Key_Z, Qt::ControlModifier, repaint);
+  EXPECT_EQ(Editor.DragOrigin(), nullptr);
+  Release(31, 18);
+  const TMapLine* second = Editor.Data().Lines[1];
+  Press(50, 50);
+  const uint64_t undone = Editor.Data().Revision();
+  Move(50, 60);
+  ASSERT_NE(Editor.DragOrigin(), nullptr);
+  EXPECT_EQ(Editor.DragOrigin()->Element.Line, second);
+  EXPECT_EQ(Editor.DragOrigin()->Revision, undone);
+}

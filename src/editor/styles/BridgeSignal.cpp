@@ -17,11 +17,10 @@ constexpr TColor LampBlue = 0xFF7800;
 
 void DrawBridge(TCanvas& canvas, const TMapLine& line) {
   const QList<TPoint>& pts = line.Points;
-  const TVec2 p0(pts.first()), pn(pts.last());
-  const TDirection dir = TDirection::Of(p0, pn);
-  const double len = dir.Length;
-  if (len < 1) return;
-  const TVec2 u = dir.Unit, n = dir.Normal;
+  TStretch seg;
+  if (!StretchOf(pts.first(), pts.last(), 1, seg)) return;
+  const TVec2 p0 = seg.Start, pn(pts.last()), u = seg.Unit, n = seg.Normal;
+  const double len = seg.Length;
   const double hw = std::max(7.0, 0.65 * WidthOf(line));
   const double fl = std::min(hw, 0.18 * len);
   canvas.Brush.Style = TBrushStyle::Solid;
@@ -42,11 +41,10 @@ void DrawBridge(TCanvas& canvas, const TMapLine& line) {
 
 void DrawSignal(TCanvas& canvas, const TMapLine& line) {
   const QList<TPoint>& pts = line.Points;
-  const TVec2 p0(pts.first()), pn(pts.last());
-  const TDirection dir = TDirection::Of(p0, pn);
-  const double len = dir.Length;
-  if (len < 1) return;
-  const TVec2 u = dir.Unit, n = dir.Normal;
+  TStretch seg;
+  if (!StretchOf(pts.first(), pts.last(), 1, seg)) return;
+  const TVec2 p0 = seg.Start, pn(pts.last()), u = seg.Unit, n = seg.Normal;
+  const double len = seg.Length;
   const TVec2 c = (p0 + pn) / 2;
   const double hl = std::max(15.0, len / 2);
   const double hw = std::max(9.0, WidthOf(line) / 2);

@@ -3,6 +3,10 @@
 
 #include "LineStyles.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "StyleDraw.h"
 #include "model/MapVocabulary.h"
 
@@ -10,22 +14,53 @@ namespace Styles {
 
 namespace {
 
+// The reach of each style past the box of the line's points (see Reach),
+// from its recipe: w is the line's width, r its rounded width.
+double PenReach(int pen) { return pen / 2.0; }
+double PlainReach(double, int32_t r) { return PenReach(PenWidth(1, r, 0)); }
+double RoadReach(double, int32_t r) { return PenReach(PenWidth(3, r, 2)); }
+// Ties |w| / 2 across and 1 along, outlined with a 1-pixel pen.
+double PrivateRailwayReach(double w, int32_t) { return std::fabs(w) / 2 + 2; }
+// Rails 0.35 |w| out with a pen of t; ties 0.35 |w| across and up to 14 t + 1 along, outlined with t.
+double NationalRailwayReach(double w, int32_t) {
+  const double t = PenWidth(1, RoundHalfEven(0.12 * w), 0);
+  return 0.35 * std::fabs(w) + 7.5 * t + 2;
+}
+// The casing, and end blocks as wide as it turned at the ends (a corner
+// lies sqrt 2 of half their side out), outlined with a 1-pixel pen.
+double StationReach(double, int32_t r) { return 0.75 * PenWidth(4, r, 2) + 2; }
+// Waves 0.45 |w| out, 5 to each side, with a 2-pixel pen through rounded samples.
+double RiverReach(double w, int32_t) { return 0.45 * std::fabs(w) + 8; }
+// Sides hw out, wings as far again out and along, with a 2-pixel pen.
+double BridgeReach(double w, int32_t) { return 3 * std::max(7.0, 0.65 * std::fabs(w)) + 2; }
+// A box at least 15 along from the middle and hw across, with a 3-pixel pen;
+// the lamps lie inside it.
+double SignalReach(double w, int32_t) { return 15 + std::max(9.0, std::fabs(w) / 2) + 5; }
+double TextReach(double, int32_t) { return std::numeric_limits<double>::infinity(); }
+
 struct TStyleEntry {
   const QString* LineType;
   TLineStyle Draw;
+  double (*Reach)(double w, int32_t r);
 };
 
 const TStyleEntry StyleTable[] = {
-    {&LineTypes::Plain, DrawPlain},
-    {&LineTypes::Road, DrawRoad},
-    {&LineTypes::PrivateRailway, DrawPrivateRailway},
-    {&LineTypes::NationalRailway, DrawNationalRailway},
-    {&LineTypes::Station, DrawStation},
-    {&LineTypes::River, DrawRiver},
-    {&LineTypes::Bridge, DrawBridge},
-    {&LineTypes::Signal, DrawSignal},
-    {&LineTypes::Text, DrawTextLine},
+    {&LineTypes::Plain, DrawPlain, PlainReach},
+    {&LineTypes::Road, DrawRoad, RoadReach},
+    {&LineTypes::PrivateRailway, DrawPrivateRailway, PrivateRailwayReach},
+    {&LineTypes::NationalRailway, DrawNationalRailway, NationalRailwayReach},
+    {&LineTypes::Station, DrawStation, StationReach},
+    {&LineTypes::River, DrawRiver, RiverReach},
+    {&LineTypes::Bridge, DrawBridge, BridgeReach},
+    {&LineTypes::Signal, DrawSignal, SignalReach},
+    {&LineTypes::Text, DrawTextLine, TextReach},
 };
+
+const TStyleEntry& EntryFor(const QString& lineType) {
+  for (const TStyleEntry& e : StyleTable)
+    if (*e.LineType == lineType) return e;
+  return StyleTable[0];
+}
 
 // One end block of a station: a black square as wide as the casing, centred
 // on the end point and aligned with the end segment.
@@ -45,10 +80,11 @@ void DrawStationCap(TCanvas& canvas, TPoint end, TPoint neighbour, const TMapLin
 
 }  // namespace
 
-TLineStyle StyleFor(const QString& lineType) {
-  for (const TStyleEntry& e : StyleTable)
-    if (*e.LineType == lineType) return e.Draw;
-  return DrawPlain;
+TLineStyle StyleFor(const QString& lineType) { return EntryFor(lineType).Draw; }
+
+double Reach(const TMapLine& line) {
+  const double w = WidthOf(line);
+  return EntryFor(line.LineType).Reach(w, RoundHalfEven(w));
 }
 
 void DrawPlain(TCanvas& canvas, const TMapLine& line) { DrawPolyline(canvas, line.Points); }

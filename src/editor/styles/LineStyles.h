@@ -13,6 +13,12 @@ using TLineStyle = void (*)(TCanvas& canvas, const TMapLine& line);
 // The style a line type names; the plain style for any name not known.
 TLineStyle StyleFor(const QString& lineType);
 
+// How far past the box of its points the style of the line's type paints
+// (pixel centres, in pixels); infinity when that depends on more than the
+// line (text). Drawing code leaves out a line whose box grown by this cannot
+// reach the pixels it keeps.
+double Reach(const TMapLine& line);
+
 void DrawPlain(TCanvas& canvas, const TMapLine& line);
 // Casing and core of one road; all roads of a map are drawn together instead
 // (every casing before any core), see DrawRoadCasing and DrawRoadCore.

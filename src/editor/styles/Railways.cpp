@@ -39,11 +39,10 @@ void DrawTicks(TCanvas& canvas, const QList<TPoint>& points, double tickLength, 
   bool drawnAny = false;
   double acc = 0;
   for (int k = 0; k + 1 < n; ++k) {
-    const TVec2 a(points[k]);
-    const TDirection dir = TDirection::Of(points[k], points[k + 1]);
-    const double d = dir.Length;
-    if (d < 0.01) continue;
-    const TVec2 u = dir.Unit, p = dir.Normal;
+    TStretch seg;
+    if (!StretchOf(points[k], points[k + 1], MinStretch, seg)) continue;
+    const TVec2 a = seg.Start, u = seg.Unit, p = seg.Normal;
+    const double d = seg.Length;
     double s = period - (acc - std::trunc(acc / period) * period);
     acc += d;
     // The stretch of this segment, along the path, where a tick can show.

@@ -249,11 +249,10 @@ void DrawRiverSmooth(TCanvas& canvas, const TMapLine& line, double w) {
     const double off = sigma * 0.45 * w;
     double walked = 0;
     for (int k = 0; k + 1 < n && made < MaxSmoothSamples; ++k) {
-      const TVec2 a(pts[k]);
-      const TDirection dir = TDirection::Of(pts[k], pts[k + 1]);
-      const double d = dir.Length;
-      if (d < 0.01) continue;
-      const TVec2 u = dir.Unit, nn = dir.Normal;
+      TStretch seg;
+      if (!StretchOf(pts[k], pts[k + 1], MinStretch, seg)) continue;
+      const TVec2 a = seg.Start, u = seg.Unit, nn = seg.Normal;
+      const double d = seg.Length;
       double s0, s1;
       if (!LineInRect(a + nn * off, u, visible, s0, s1) || s1 < 0 || s0 > d) {
         flush();
@@ -300,11 +299,10 @@ void DrawRiver(TCanvas& canvas, const TMapLine& line) {
     double walked = 0;
     int64_t made = 0;  // samples of this wave
     for (int k = 0; k + 1 < n && made < MaxWaveSamples; ++k) {
-      const TVec2 a(pts[k]);
-      const TDirection dir = TDirection::Of(pts[k], pts[k + 1]);
-      const double d = dir.Length;
-      if (d < 0.01) continue;
-      const TVec2 u = dir.Unit, nn = dir.Normal;
+      TStretch seg;
+      if (!StretchOf(pts[k], pts[k + 1], MinStretch, seg)) continue;
+      const TVec2 a = seg.Start, u = seg.Unit, nn = seg.Normal;
+      const double d = seg.Length;
       // Samples j = 0 .. last with 3j < d.
       int64_t last = int64_t(std::ceil(d / SampleStep)) - 1;
       while (last > 0 && SampleStep * double(last) >= d) --last;

@@ -38,6 +38,24 @@ bool LineInRect(TVec2 o, TVec2 u, const QRectF& r, double& s0, double& s1);
 // Clips the segment a-b to the square of CoordLimit; false when nothing is left.
 bool ClipToLimit(TVec2& a, TVec2& b);
 
+// A straight stretch of a path as a style walks it: where it starts, its
+// length, its direction and its normal (see TDirection).
+struct TStretch {
+  TVec2 Start, Unit, Normal;
+  double Length = 0;
+};
+
+// Stretches of a path shorter than this are passed over by the walks along it.
+constexpr double MinStretch = 0.01;
+
+// The stretch from a to b; false when it is shorter than minLength.
+inline bool StretchOf(TPoint a, TPoint b, double minLength, TStretch& stretch) {
+  const TDirection dir = TDirection::Of(a, b);
+  if (dir.Length < minLength) return false;
+  stretch = {TVec2(a), dir.Unit, dir.Normal, dir.Length};
+  return true;
+}
+
 // One straight line from a to b (move to a, line to b).
 void DrawSegment(TCanvas& canvas, TVec2 a, TVec2 b);
 
