@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 
@@ -196,4 +197,36 @@ TEST_F(PointEditWindowTest, APressBesideTheOpenMenuClosesItAndReachesTheMap) {
   QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, QPoint(350, 360));
   EXPECT_EQ(Doc().Lines[0]->Points[0], TPoint(300, 360));
   EXPECT_EQ(Form.UndoCount(), 2);
+}
+
+// The writing and clipboard commands of the menu act on the element the
+// menu is over, and over empty space on the point it was opened at.
+TEST_F(PointEditWindowTest, TheMenuWritesCopiesAndPastesWhereItWasOpened) {
+  AddText(Doc(), {200, 200});
+  RightClick(205, 200);
+  Choose(QStringLiteral("文字を編集"));
+  ASSERT_NE(Form.TextEditor(), nullptr);
+  EXPECT_EQ(Form.TextEditor()->text(), QStringLiteral("文"));
+  QTest::keyClick(Form.TextEditor(), Qt::Key_Escape);
+  EXPECT_EQ(Form.TextEditor(), nullptr);
+
+  RightClick(205, 200);
+  Choose(QStringLiteral("複製"));
+  EXPECT_EQ(Doc().Texts.Count(), 2);
+  RightClick(205, 200);
+  Choose(QStringLiteral("コピー"));
+  RightClick(600, 400);
+  EXPECT_NE(FindMenuAction(Form.ContextMenu(), QStringLiteral("ここに文字を置く")), nullptr);
+  Choose(QStringLiteral("貼り付け"));
+  EXPECT_EQ(Doc().Texts.Count(), 3);
+  EXPECT_EQ(Form.UndoCount(), 2);
+
+  RightClick(600, 400);
+  Choose(QStringLiteral("ここに文字を置く"));  // the text box is empty: the words are asked for
+  ASSERT_NE(Form.TextEditor(), nullptr);
+  Form.TextEditor()->insert(QStringLiteral("駅"));
+  QTest::keyClick(Form.TextEditor(), Qt::Key_Return);
+  ASSERT_EQ(Doc().Texts.Count(), 4);
+  EXPECT_EQ(Doc().Texts.Last()->Text, QStringLiteral("駅"));
+  EXPECT_EQ(Doc().Texts.Last()->Location, TPoint(600, 400));
 }
