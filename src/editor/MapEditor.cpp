@@ -370,15 +370,19 @@ void MoveInList(TObjectList<T>& list, const T* element, bool toFront, TSave save
 
 }  // namespace
 
-TRepaint TMapEditor::BringToFront(const TSelection& element) {
+TRepaint TMapEditor::BringToFront(const TSelection& element) { return Reorder(element, true); }
+
+TRepaint TMapEditor::SendToBack(const TSelection& element) { return Reorder(element, false); }
+
+TRepaint TMapEditor::Reorder(const TSelection& element, bool toFront) {
   EndNudgeRun();
   if (!Holds(element)) return TRepaint::None;
   FSelection = element;
   FollowSelection();
   auto save = [this] { SaveUndo(); };
-  MoveInList(FData->Lines, element.Line(), true, save);
-  MoveInList(FData->Symbols, element.Symbol(), true, save);
-  MoveInList(FData->Texts, element.Text(), true, save);
+  MoveInList(FData->Lines, element.Line(), toFront, save);
+  MoveInList(FData->Symbols, element.Symbol(), toFront, save);
+  MoveInList(FData->Texts, element.Text(), toFront, save);
   return Requested(TRepaint::All);
 }
 
@@ -387,18 +391,6 @@ TRepaint TMapEditor::SelectElement(const TSelection& element) {
   if (!Holds(element) || FSelection == element) return TRepaint::None;
   FSelection = element;
   FollowSelection();
-  return Requested(TRepaint::All);
-}
-
-TRepaint TMapEditor::SendToBack(const TSelection& element) {
-  EndNudgeRun();
-  if (!Holds(element)) return TRepaint::None;
-  FSelection = element;
-  FollowSelection();
-  auto save = [this] { SaveUndo(); };
-  MoveInList(FData->Lines, element.Line(), false, save);
-  MoveInList(FData->Symbols, element.Symbol(), false, save);
-  MoveInList(FData->Texts, element.Text(), false, save);
   return Requested(TRepaint::All);
 }
 

@@ -186,6 +186,8 @@ class TMapEditor : private TToolHost {
   void EndNudgeRun();
   // Point editing and resizing last while their element stays selected.
   TRepaint FollowSelection();
+  // The element to the end (front) or the start (back) of its list.
+  TRepaint Reorder(const TSelection& element, bool toFront);
   // The element is still in the document.
   bool Holds(const TSelection& element) const;
 
