@@ -99,7 +99,11 @@ void TFormMap::SurfacePaint() {
   PaintSurface(painter);
 }
 
-void TFormMap::PaintSurface(QPainter& painter) { FPicture.Paint(painter, FSurface->size(), FEditor); }
+void TFormMap::PaintSurface(QPainter& painter) {
+  const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  FPicture.Paint(painter, FSurface->size(), FEditor, FTrace.Ground(FSurface->size(), ratio, TraceSurfaceRect()));
+  if (FTraceAligning) PaintTraceFrame(painter);
+}
 
 void TFormMap::Repaint(TRepaint repaint) {
   if (repaint != TRepaint::None) FSurface->update();
@@ -112,24 +116,32 @@ QPoint TFormMap::ToSurface(TPoint p) const { return QPoint(p.X, p.Y); }
 
 void TFormMap::SurfaceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, Qt::MouseButtons buttons,
                                 int x, int y) {
+  if (TraceMouseDown(button, x, y)) return;
   Repaint(FEditor.Press({ToMap(x, y), button, buttons, shift}));
 }
 
 void TFormMap::SurfaceMouseMove(Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, int x, int y) {
+  if (TraceMouseMove(buttons, x, y)) return;
   Repaint(FEditor.Move({ToMap(x, y), Qt::NoButton, buttons, shift}));
 }
 
 void TFormMap::SurfaceMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, Qt::MouseButtons buttons,
                               int x, int y) {
+  if (TraceMouseUp(button, x, y)) return;
   Repaint(FEditor.Release({ToMap(x, y), button, buttons, shift}));
 }
 
 void TFormMap::SurfaceDoubleClick(Qt::MouseButton button, Qt::KeyboardModifiers shift, Qt::MouseButtons buttons,
                                   int x, int y) {
+  if (FTraceAligning) return;  // the press went to the aligning
   Repaint(FEditor.DoubleClick({ToMap(x, y), button, buttons, shift}));
 }
 
 bool TFormMap::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
+  if (FTraceAligning && key == Qt::Key_Escape) {
+    SetTraceAligning(false);
+    return true;
+  }
   TRepaint repaint = TRepaint::None;
   const bool used = FEditor.Key({key, shift}, repaint);
   Repaint(repaint);

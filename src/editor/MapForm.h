@@ -12,6 +12,7 @@
 #include "editor/MapEditor.h"
 #include "editor/MapPicture.h"
 #include "editor/MapRenderer.h"
+#include "editor/TracePicture.h"
 #include "model/MapModel.h"
 #include "model/SymbolSheet.h"
 #include "platform/Bitmap.h"
@@ -90,6 +91,21 @@ class TFormMap : public QWidget {
   bool HasLayerCache() const { return FPicture.HasLayerCache(); }
   bool HasDragCache() const { return FPicture.HasDragCache(); }
 
+  // The picture traced over (下絵), painted under the map in this window
+  // only (MapFormTrace.cpp). TraceChanged repaints after it changed.
+  TTracePicture& Trace() { return FTrace; }
+  const TTracePicture& Trace() const { return FTrace; }
+  void TraceChanged();
+  // While aligning, the mouse moves the picture, or scales it by its corner
+  // handles, and edits nothing; Esc ends it.
+  void SetTraceAligning(bool on);
+  bool TraceAligning() const { return FTraceAligning; }
+  // The picture's rectangle on the surface, in surface pixels.
+  QRectF TraceSurfaceRect() const;
+  // A picture just chosen: at the top-left of the map's part in view, shrunk
+  // to fit the window when larger, at half its strength.
+  void PlaceNewTrace(const QImage& image, const QString& path);
+
   // Mouse and key handlers (the surface and the window call them).
   void SurfaceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, int x,
                         int y);
@@ -115,8 +131,23 @@ class TFormMap : public QWidget {
   TPoint ToMap(int x, int y) const;
   QPoint ToSurface(TPoint p) const;
   void SurfacePaint();
+  // The aligning gestures and the picture's frame (MapFormTrace.cpp); the
+  // handlers return false when the event is not theirs.
+  bool TraceMouseDown(Qt::MouseButton button, int x, int y);
+  bool TraceMouseMove(Qt::MouseButtons buttons, int x, int y);
+  bool TraceMouseUp(Qt::MouseButton button, int x, int y);
+  void PaintTraceFrame(QPainter& painter) const;
 
   TPaintBox* FSurface = nullptr;
   TMapEditor FEditor;
   TMapPicture FPicture;
+  TTracePicture FTrace;
+  bool FTraceAligning = false;
+  // The aligning drag: what it does, where it began and the settings then.
+  struct TTraceDrag {
+    enum TKind { None, Move, Scale } Kind = None;
+    int Corner = 0;  // Scale: 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left
+    TPoint Start;
+    TTraceSettings From;
+  } FTraceDrag;
 };

@@ -45,20 +45,41 @@ void ClearRect(QImage& image, const QRect& r) {
 
 bool IsBlank(const QImage& image) { return DrawnBounds(image).isNull(); }
 
+// Where the map is drawn from on a ground: after its white background, which
+// the ground takes the place of.
+constexpr TMapRenderer::TPlace kAfterBackground{TMapRenderer::Background, 0};
+
+// Copies ground onto image when it has the image's pixels; false when there
+// is no such ground (the map then paints its own white background).
+bool LayGround(QImage& image, const QImage& ground) {
+  if (ground.isNull() || ground.size() != image.size()) return false;
+  if (ground.format() == image.format() && ground.bytesPerLine() == image.bytesPerLine()) {
+    std::memcpy(image.bits(), ground.constBits(), size_t(ground.sizeInBytes()));
+  } else {
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(image.deviceIndependentSize())), ground);
+  }
+  return true;
+}
+
 }  // namespace
 
 void TLayerCache::Build(const TLayerKey& key, const TMapRenderer& renderer,
-                        const std::vector<TMapRenderer::TPlace>& cuts) {
+                        const std::vector<TMapRenderer::TPlace>& cuts, const QImage& ground) {
   Clear();
   const int count = int(cuts.size()) + 1;
   for (int k = 0; k < count; ++k) {
     QImage layer(key.Pixels, k == 0 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(key.Ratio);
-    layer.fill(k == 0 ? Qt::white : Qt::transparent);
+    TMapRenderer::TPlace from = k == 0 ? TMapRenderer::Start() : cuts[size_t(k - 1)];
+    if (k == 0 && LayGround(layer, ground))
+      from = kAfterBackground;
+    else
+      layer.fill(k == 0 ? Qt::white : Qt::transparent);
     {
       TCanvas canvas(&layer);
-      renderer.RenderBetween(canvas, k == 0 ? TMapRenderer::Start() : cuts[size_t(k - 1)],
-                             k == count - 1 ? TMapRenderer::End() : cuts[size_t(k)], key.Moving);
+      renderer.RenderBetween(canvas, from, k == count - 1 ? TMapRenderer::End() : cuts[size_t(k)], key.Moving);
     }
     if (k > 0 && IsBlank(layer)) layer = QImage();  // nothing to lay over
     FLayers.push_back(std::move(layer));
@@ -66,7 +87,7 @@ void TLayerCache::Build(const TLayerKey& key, const TMapRenderer& renderer,
   FKey = key;
 }
 
-void TMapPicture::Paint(QPainter& painter, QSize size, const TMapEditor& editor) {
+void TMapPicture::Paint(QPainter& painter, QSize size, const TMapEditor& editor, const QImage& ground) {
   TMapRenderer renderer(editor.Data(), size.width(), size.height());
   renderer.Marks = editor.Marks();
   // The layers have the device's own pixels (a scaled display has more than
@@ -74,7 +95,7 @@ void TMapPicture::Paint(QPainter& painter, QSize size, const TMapEditor& editor)
   const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
   const QSize pixels = (QSizeF(size) * ratio).toSize();
   if (!editor.PreviewsShown()) {
-    if (editor.IsMoving() && ratio == 1.0 && PaintDragged(painter, size, editor, renderer)) return;
+    if (editor.IsMoving() && ratio == 1.0 && PaintDragged(painter, size, editor, renderer, ground)) return;
     FLayers.Clear();  // nothing moves over the map: paint it whole
     // On an image of the device's own pixels, then onto the surface: the
     // canvas has faster ways to draw on an image than on a window.
@@ -83,19 +104,23 @@ void TMapPicture::Paint(QPainter& painter, QSize size, const TMapEditor& editor)
       FBack.setDevicePixelRatio(ratio);
     }
     if (FBack.isNull()) {  // no memory for the image: straight onto the surface
+      const bool onGround = !ground.isNull();
+      if (onGround) painter.drawImage(0, 0, ground);
       TCanvas canvas(&painter);
-      renderer.RenderTo(canvas);
+      renderer.RenderBetween(canvas, onGround ? kAfterBackground : TMapRenderer::Start(), TMapRenderer::End());
       return;
     }
     {
+      const bool onGround = LayGround(FBack, ground);
       TCanvas canvas(&FBack);
-      renderer.RenderTo(canvas);
+      renderer.RenderBetween(canvas, onGround ? kAfterBackground : TMapRenderer::Start(), TMapRenderer::End());
     }
     painter.drawImage(0, 0, FBack);
     return;
   }
-  const TLayerKey key{pixels, ratio, editor.PictureRevision(), editor.Selection(), TMapRenderer::TMoving()};
-  if (!FLayers.Holds(key)) FLayers.Build(key, renderer, {TMapRenderer::PreviewsPlace()});
+  const TLayerKey key{pixels, ratio, editor.PictureRevision(), editor.Selection(), TMapRenderer::TMoving(),
+                      ground.cacheKey()};
+  if (!FLayers.Holds(key)) FLayers.Build(key, renderer, {TMapRenderer::PreviewsPlace()}, ground);
   painter.drawImage(0, 0, FLayers.Layer(0));
   painter.save();
   {
@@ -107,15 +132,15 @@ void TMapPicture::Paint(QPainter& painter, QSize size, const TMapEditor& editor)
 }
 
 bool TMapPicture::PaintDragged(QPainter& painter, QSize size, const TMapEditor& editor,
-                               const TMapRenderer& renderer) {
+                               const TMapRenderer& renderer, const QImage& ground) {
   const TMapRenderer::TMoving& moving = editor.Moving();
-  const TLayerKey key{size, 1.0, editor.PictureRevision(), editor.Selection(), moving};
+  const TLayerKey key{size, 1.0, editor.PictureRevision(), editor.Selection(), moving, ground.cacheKey()};
   bool whole = false;
   if (!FLayers.Holds(key)) {
     FLayers.Clear();
     FPlaces = renderer.MovingPlaces(moving);
     if (FPlaces.empty()) return false;
-    FLayers.Build(key, renderer, FPlaces);
+    FLayers.Build(key, renderer, FPlaces, ground);
     FPieces.clear();
     FPieceRects.clear();
     for (size_t k = 0; k < FPlaces.size(); ++k) {

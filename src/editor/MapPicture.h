@@ -19,20 +19,23 @@ struct TLayerKey {
   uint64_t Revision = 0;  // TMapEditor::PictureRevision
   TSelection Selection;
   TMapRenderer::TMoving Moving;  // none: the layers lie under and over the previews
+  qint64 Ground = 0;  // the ground's QImage::cacheKey; 0: white
   bool operator==(const TLayerKey& o) const {
     return Pixels == o.Pixels && Ratio == o.Ratio && Revision == o.Revision && Selection == o.Selection &&
-           Moving == o.Moving;
+           Moving == o.Moving && Ground == o.Ground;
   }
   bool operator!=(const TLayerKey& o) const { return !(*this == o); }
 };
 
 // The map cut at places of the render plan into layers: layer 0 is opaque
-// and holds everything before the first cut, layer k everything between cut
-// k - 1 and cut k on transparent (null when nothing is drawn there).
+// and holds everything before the first cut (on the ground, when there is
+// one), layer k everything between cut k - 1 and cut k on transparent (null
+// when nothing is drawn there).
 class TLayerCache {
  public:
   bool Holds(const TLayerKey& key) const { return !FLayers.empty() && FKey == key; }
-  void Build(const TLayerKey& key, const TMapRenderer& renderer, const std::vector<TMapRenderer::TPlace>& cuts);
+  void Build(const TLayerKey& key, const TMapRenderer& renderer, const std::vector<TMapRenderer::TPlace>& cuts,
+             const QImage& ground = QImage());
   void Clear() { *this = TLayerCache(); }
   bool Empty() const { return FLayers.empty(); }
   const TLayerKey& Key() const { return FKey; }
@@ -46,8 +49,10 @@ class TLayerCache {
 
 class TMapPicture {
  public:
-  // Paints the surface of `size` logical pixels onto painter.
-  void Paint(QPainter& painter, QSize size, const TMapEditor& editor);
+  // Paints the surface of `size` logical pixels onto painter. The map is
+  // drawn on ground, an opaque image of the device's pixels, in place of its
+  // white background, when one is given (the picture traced over).
+  void Paint(QPainter& painter, QSize size, const TMapEditor& editor, const QImage& ground = QImage());
   // Drops every kept layer (the surface changed its size).
   void Reset();
 
@@ -60,7 +65,8 @@ class TMapPicture {
  private:
   // Paints from the layers around the dragged element; false when the
   // picture cannot be cut around it.
-  bool PaintDragged(QPainter& painter, QSize size, const TMapEditor& editor, const TMapRenderer& renderer);
+  bool PaintDragged(QPainter& painter, QSize size, const TMapEditor& editor, const TMapRenderer& renderer,
+                    const QImage& ground);
 
   TLayerCache FLayers;
   QImage FBack;  // the whole map, painted when nothing moves over it
