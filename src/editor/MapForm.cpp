@@ -116,7 +116,7 @@ QPoint TFormMap::ToSurface(TPoint p) const { return QPoint(p.X, p.Y); }
 
 void TFormMap::SurfaceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, Qt::MouseButtons buttons,
                                 int x, int y) {
-  if (TraceMouseDown(button, x, y)) return;
+  if (TraceMouseDown(button, shift, x, y)) return;
   Repaint(FEditor.Press({ToMap(x, y), button, buttons, shift}));
 }
 

@@ -97,7 +97,10 @@ class TFormMap : public QWidget {
   const TTracePicture& Trace() const { return FTrace; }
   void TraceChanged();
   // While aligning, the mouse moves the picture, or scales it by its corner
-  // handles, and edits nothing; Esc ends it.
+  // handles, and edits nothing; Esc ends it. Two points: a Shift+drag takes
+  // a point of the picture to where it belongs on the map and pins it there,
+  // a second one scales the picture about the pin so that its point lands
+  // as far from the pin as where it is dropped.
   void SetTraceAligning(bool on);
   bool TraceAligning() const { return FTraceAligning; }
   // The picture's rectangle on the surface, in surface pixels.
@@ -133,7 +136,7 @@ class TFormMap : public QWidget {
   void SurfacePaint();
   // The aligning gestures and the picture's frame (MapFormTrace.cpp); the
   // handlers return false when the event is not theirs.
-  bool TraceMouseDown(Qt::MouseButton button, int x, int y);
+  bool TraceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
   bool TraceMouseMove(Qt::MouseButtons buttons, int x, int y);
   bool TraceMouseUp(Qt::MouseButton button, int x, int y);
   void PaintTraceFrame(QPainter& painter) const;
@@ -145,9 +148,16 @@ class TFormMap : public QWidget {
   bool FTraceAligning = false;
   // The aligning drag: what it does, where it began and the settings then.
   struct TTraceDrag {
-    enum TKind { None, Move, Scale } Kind = None;
+    enum TKind { None, Move, Scale, Pin } Kind = None;
     int Corner = 0;  // Scale: 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left
     TPoint Start;
     TTraceSettings From;
   } FTraceDrag;
+  // The point of the picture pinned by the first of two points: in picture
+  // pixels, and where it lies on the map.
+  struct TTracePin {
+    bool Set = false;
+    double U = 0, V = 0;
+    TPoint At;
+  } FTracePin;
 };

@@ -45,6 +45,7 @@ void TFormMap::SetTraceAligning(bool on) {
   if (on == FTraceAligning) return;
   FTraceAligning = on;
   FTraceDrag = TTraceDrag();
+  FTracePin = TTracePin();
   FSurface->unsetCursor();
   FSurface->update();
 }
@@ -56,11 +57,18 @@ QRectF TFormMap::TraceSurfaceRect() const {
   return QRectF(QPointF(a), QPointF(b));
 }
 
-bool TFormMap::TraceMouseDown(Qt::MouseButton button, int x, int y) {
+bool TFormMap::TraceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
   if (!FTraceAligning) return false;
   if (button != Qt::LeftButton) return true;
   const QRectF r = TraceSurfaceRect();
   FTraceDrag = TTraceDrag();
+  FTraceDrag.Start = ToMap(x, y);
+  FTraceDrag.From = FTrace.Settings();
+  if (shift & Qt::ShiftModifier) {
+    if (r.contains(QPointF(x, y))) FTraceDrag.Kind = TTraceDrag::Pin;
+    return true;
+  }
+  FTracePin = TTracePin();  // moved or scaled by hand: the pin no longer holds
   for (int k = 0; k < 4; ++k) {
     const QPointF c = Corner(r, k);
     if (std::fabs(c.x() - x) <= kHandleReach && std::fabs(c.y() - y) <= kHandleReach) {
@@ -70,8 +78,6 @@ bool TFormMap::TraceMouseDown(Qt::MouseButton button, int x, int y) {
     }
   }
   if (FTraceDrag.Kind == TTraceDrag::None && r.contains(QPointF(x, y))) FTraceDrag.Kind = TTraceDrag::Move;
-  FTraceDrag.Start = ToMap(x, y);
-  FTraceDrag.From = FTrace.Settings();
   return true;
 }
 
@@ -95,8 +101,17 @@ bool TFormMap::TraceMouseMove(Qt::MouseButtons buttons, int x, int y) {
   const TPoint p = ToMap(x, y);
   const double dx = double(p.X) - FTraceDrag.Start.X, dy = double(p.Y) - FTraceDrag.Start.Y;
   const TTraceSettings& from = FTraceDrag.From;
-  if (FTraceDrag.Kind == TTraceDrag::Move) {
+  if (FTraceDrag.Kind == TTraceDrag::Move || (FTraceDrag.Kind == TTraceDrag::Pin && !FTracePin.Set)) {
     FTrace.SetPlacement(from.X + dx, from.Y + dy, from.Scale);
+  } else if (FTraceDrag.Kind == TTraceDrag::Pin) {
+    // The grabbed point keeps its distance from the pin in picture pixels;
+    // on the map it is to lie as far from the pin as the pointer.
+    const double gu = (FTraceDrag.Start.X - from.X) / from.Scale, gv = (FTraceDrag.Start.Y - from.Y) / from.Scale;
+    const double inPicture = std::hypot(gu - FTracePin.U, gv - FTracePin.V);
+    if (inPicture < 1) return true;  // grabbed at the pin: nothing to scale by
+    const double onMap = std::hypot(double(p.X) - FTracePin.At.X, double(p.Y) - FTracePin.At.Y);
+    const double scale = std::clamp(onMap / inPicture, TraceFile::MinScale, TraceFile::MaxScale);
+    FTrace.SetPlacement(FTracePin.At.X - FTracePin.U * scale, FTracePin.At.Y - FTracePin.V * scale, scale);
   } else {
     // The opposite corner stays; the dragged one follows the pointer along
     // the picture's diagonal, so the picture keeps its proportions.
@@ -113,9 +128,20 @@ bool TFormMap::TraceMouseMove(Qt::MouseButtons buttons, int x, int y) {
   return true;
 }
 
-bool TFormMap::TraceMouseUp(Qt::MouseButton button, int, int) {
+bool TFormMap::TraceMouseUp(Qt::MouseButton button, int x, int y) {
   if (!FTraceAligning) return false;
-  if (button == Qt::LeftButton) FTraceDrag = TTraceDrag();
+  if (button != Qt::LeftButton) return true;
+  if (FTraceDrag.Kind != TTraceDrag::None) TraceMouseMove(Qt::LeftButton, x, y);  // where it was let go
+  if (FTraceDrag.Kind == TTraceDrag::Pin && !FTracePin.Set) {
+    // The first point: where it was dropped, the picture is pinned.
+    const TTraceSettings& s = FTrace.Settings();
+    FTracePin.Set = true;
+    FTracePin.At = ToMap(x, y);
+    FTracePin.U = (FTracePin.At.X - s.X) / s.Scale;
+    FTracePin.V = (FTracePin.At.Y - s.Y) / s.Scale;
+    FSurface->update();
+  }
+  FTraceDrag = TTraceDrag();
   return true;
 }
 
@@ -141,6 +167,11 @@ void TFormMap::PaintTraceFrame(QPainter& painter) const {
   for (int k = 0; k < 4; ++k) {
     const QPointF c = Corner(r, k);
     painter.drawRect(QRectF(c.x() - kHandleSize / 2, c.y() - kHandleSize / 2, kHandleSize - 1, kHandleSize - 1));
+  }
+  if (FTracePin.Set) {  // a cross on the pin
+    const QPoint c = ToSurface(FTracePin.At);
+    painter.drawLine(c.x() - kHandleSize, c.y(), c.x() + kHandleSize, c.y());
+    painter.drawLine(c.x(), c.y() - kHandleSize, c.x(), c.y() + kHandleSize);
   }
   painter.restore();
 }

@@ -200,3 +200,26 @@ TEST_F(TracePictureTest, EscEndsAligningAndTheMouseEditsAgain) {
   Form.SetTraceAligning(true);
   EXPECT_FALSE(Form.TraceAligning());
 }
+
+TEST_F(TracePictureTest, TwoPointsPinThePictureAndScaleItAboutThePin) {
+  Form.SetTraceAligning(true);
+  // The picture's point (10, 10), at (170, 120) on the map, taken to (100, 50).
+  Drag({{170, 120}, {140, 90}, {100, 50}}, Qt::ShiftModifier);
+  EXPECT_DOUBLE_EQ(Form.Trace().Settings().X, 80);
+  EXPECT_DOUBLE_EQ(Form.Trace().Settings().Y, 30);
+  EXPECT_DOUBLE_EQ(Form.Trace().Settings().Scale, 2);
+  EXPECT_EQ(PixelAt(Shown(), 100 + 6, 50), TColor(0xD77800));  // the pin's cross
+  // The point (60, 40), now at (200, 110), belongs 150, 90 from the pin:
+  // three times as far as in the picture.
+  Drag({{200, 110}, {220, 120}, {250, 140}}, Qt::ShiftModifier);
+  const TTraceSettings& s = Form.Trace().Settings();
+  EXPECT_NEAR(s.Scale, 3, 1e-9);
+  EXPECT_NEAR(s.X, 100 - 10 * 3, 1e-9);  // the pin stays where it was put
+  EXPECT_NEAR(s.Y, 50 - 10 * 3, 1e-9);
+  // A plain drag moves the picture and lets the pin go: the next two
+  // points start again.
+  Drag({{150, 100}, {160, 110}});
+  Drag({{160, 110}, {170, 130}}, Qt::ShiftModifier);
+  EXPECT_NEAR(Form.Trace().Settings().Scale, 3, 1e-9);
+  EXPECT_EQ(Form.Data().Lines.Count(), 2);
+}
