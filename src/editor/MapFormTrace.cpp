@@ -189,5 +189,6 @@ void TFormMap::PlaceNewTrace(const QImage& image, const QString& path) {
   }
   settings.Opacity = 50;
   FTrace.Set(image, settings);
+  FTracePin = TTracePin();  // it pinned the picture before
   TraceChanged();
 }

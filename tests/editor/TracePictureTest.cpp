@@ -221,5 +221,13 @@ TEST_F(TracePictureTest, TwoPointsPinThePictureAndScaleItAboutThePin) {
   Drag({{150, 100}, {160, 110}});
   Drag({{160, 110}, {170, 130}}, Qt::ShiftModifier);
   EXPECT_NEAR(Form.Trace().Settings().Scale, 3, 1e-9);
+  // That pinned it again; another picture lets the pin go too.
+  QImage other(50, 50, QImage::Format_RGB32);
+  other.fill(Qt::red);
+  Form.PlaceNewTrace(other, QStringLiteral("/pictures/other.png"));
+  const TTraceSettings before = Form.Trace().Settings();
+  Drag({{20, 20}, {60, 80}}, Qt::ShiftModifier);
+  EXPECT_DOUBLE_EQ(Form.Trace().Settings().Scale, before.Scale);
+  EXPECT_DOUBLE_EQ(Form.Trace().Settings().X, before.X + 40);
   EXPECT_EQ(Form.Data().Lines.Count(), 2);
 }
