@@ -131,8 +131,11 @@ void TFormMap::SurfacePaint() {
 }
 
 void TFormMap::PaintSurface(QPainter& painter) {
-  FPicture.Paint(painter, FSurface->size(), FEditor, FView);
+  const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  FPicture.Paint(painter, FSurface->size(), FEditor, FView,
+                 FTrace.Ground(FSurface->size(), ratio, TraceSurfaceRect()));
   PaintHandles(painter);
+  if (FTraceAligning) PaintTraceFrame(painter);
 }
 
 // Squares of a fixed size on screen, whatever the view: white, or blue for
@@ -188,6 +191,7 @@ void TFormMap::SurfaceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers sh
     FPanLast = QPoint(x, y);
     return;
   }
+  if (TraceMouseDown(button, shift, x, y)) return;
   FinishTextBox(true);  // a press beside the words written applies them first
   const TSelection before = FEditor.Selection();
   const TRepaint repaint = FEditor.Press({ToMap(x, y), button, buttons, shift});
@@ -201,6 +205,7 @@ void TFormMap::SurfaceMouseMove(Qt::KeyboardModifiers shift, Qt::MouseButtons bu
     FPanLast = QPoint(x, y);
     return;
   }
+  if (TraceMouseMove(buttons, x, y)) return;
   if (buttons.testFlag(Qt::LeftButton)) {
     // Drawing or dragging past an edge scrolls the view that way (the map
     // grows right and down), a step of at most a quarter of the window.
@@ -222,6 +227,7 @@ void TFormMap::SurfaceMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shif
     if (button == FPanButton) FPanButton = Qt::NoButton;
     return;
   }
+  if (TraceMouseUp(button, x, y)) return;
   Repaint(FEditor.Release({ToMap(x, y), button, buttons, shift}));
   if (FEditor.ContextMenuWanted()) ShowContextMenu(x, y);
 }
@@ -339,12 +345,17 @@ void TFormMap::UpdateScrollBars() {
 
 void TFormMap::SurfaceDoubleClick(Qt::MouseButton button, Qt::KeyboardModifiers shift, Qt::MouseButtons buttons,
                                   int x, int y) {
+  if (FTraceAligning) return;  // the press went to the aligning
   const TSelection before = FEditor.Selection();
   const TRepaint repaint = FEditor.DoubleClick({ToMap(x, y), button, buttons, shift});
   Repaint(repaint | SelectionFollowed(before));
 }
 
 bool TFormMap::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
+  if (FTraceAligning && key == Qt::Key_Escape) {
+    SetTraceAligning(false);
+    return true;
+  }
   FinishTextBox(true);  // a key the editor did not take ends the writing first
   if (ElementKey(key, shift)) return true;
   const TSelection before = FEditor.Selection();

@@ -15,6 +15,7 @@
 #include "editor/MapPicture.h"
 #include "editor/MapRenderer.h"
 #include "editor/MapView.h"
+#include "editor/TracePicture.h"
 #include "model/MapModel.h"
 #include "model/SymbolSheet.h"
 #include "platform/Bitmap.h"
@@ -98,6 +99,24 @@ class TFormMap : public QWidget {
   void PaintSurface(QPainter& painter);
   bool HasLayerCache() const { return FPicture.HasLayerCache(); }
   bool HasDragCache() const { return FPicture.HasDragCache(); }
+
+  // The picture traced over (下絵), painted under the map in this window
+  // only (MapFormTrace.cpp). TraceChanged repaints after it changed.
+  TTracePicture& Trace() { return FTrace; }
+  const TTracePicture& Trace() const { return FTrace; }
+  void TraceChanged();
+  // While aligning, the mouse moves the picture, or scales it by its corner
+  // handles, and edits nothing; Esc ends it. Two points: a Shift+drag takes
+  // a point of the picture to where it belongs on the map and pins it there,
+  // a second one scales the picture about the pin so that its point lands
+  // as far from the pin as where it is dropped.
+  void SetTraceAligning(bool on);
+  bool TraceAligning() const { return FTraceAligning; }
+  // The picture's rectangle on the surface, in surface pixels.
+  QRectF TraceSurfaceRect() const;
+  // A picture just chosen: at the top-left of the map's part in view, shrunk
+  // to fit the window when larger, at half its strength.
+  void PlaceNewTrace(const QImage& image, const QString& path);
 
   // Mouse and key handlers (the surface and the window call them).
   void SurfaceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, int x,
@@ -189,6 +208,12 @@ class TFormMap : public QWidget {
   void UpdateScrollBars();
   // The far corner of what the map holds (map pixels), for the scroll bars.
   QPoint ContentExtent() const;
+  // The aligning gestures and the picture's frame (MapFormTrace.cpp); the
+  // handlers return false when the event is not theirs.
+  bool TraceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  bool TraceMouseMove(Qt::MouseButtons buttons, int x, int y);
+  bool TraceMouseUp(Qt::MouseButton button, int x, int y);
+  void PaintTraceFrame(QPainter& painter) const;
 
   TPaintBox* FSurface = nullptr;
   TTextBox* FTextBox = nullptr;  // made when first needed; a child of the surface
@@ -206,4 +231,20 @@ class TFormMap : public QWidget {
   int FWheelZoom = 0;  // eighths of a degree of Ctrl+wheel not yet used
   mutable uint64_t FExtentRevision = 0;
   mutable QPoint FExtent;
+  TTracePicture FTrace;
+  bool FTraceAligning = false;
+  // The aligning drag: what it does, where it began and the settings then.
+  struct TTraceDrag {
+    enum TKind { None, Move, Scale, Pin } Kind = None;
+    int Corner = 0;  // Scale: 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left
+    TPoint Start;
+    TTraceSettings From;
+  } FTraceDrag;
+  // The point of the picture pinned by the first of two points: in picture
+  // pixels, and where it lies on the map.
+  struct TTracePin {
+    bool Set = false;
+    double U = 0, V = 0;
+    TPoint At;
+  } FTracePin;
 };

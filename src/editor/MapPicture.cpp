@@ -56,6 +56,32 @@ void CopyRect(const QImage& from, QImage& to, const QRect& r) {
                 reinterpret_cast<const uint32_t*>(from.constScanLine(y)) + c.left(), size_t(c.width()) * 4);
 }
 
+// Where the map is drawn from on a ground: after its white background, which
+// the ground takes the place of.
+constexpr TMapRenderer::TPlace kAfterBackground{TMapRenderer::Background, 0};
+
+// Copies ground onto image when it has the image's pixels; false when there
+// is no such ground (the map then paints its own white background).
+bool LayGround(QImage& image, const QImage& ground) {
+  if (ground.isNull() || ground.size() != image.size()) return false;
+  if (ground.format() == image.format() && ground.bytesPerLine() == image.bytesPerLine()) {
+    std::memcpy(image.bits(), ground.constBits(), size_t(ground.sizeInBytes()));
+  } else {
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(image.deviceIndependentSize())), ground);
+  }
+  return true;
+}
+
+// The ground a paint of `pixels` device pixels can use: opaque, of those
+// pixels; null otherwise (the map on white).
+QImage UsableGround(const QImage& ground, QSize pixels) {
+  if (ground.isNull() || ground.size() != pixels) return QImage();
+  if (ground.format() == QImage::Format_RGB32) return ground;
+  return ground.convertToFormat(QImage::Format_RGB32);
+}
+
 // Pixels drawn around what a drag needs, so that the moves after it find the
 // layers already drawn where the element goes next.
 constexpr int LayerMargin = 32;
@@ -67,17 +93,20 @@ bool TSpent::LeavesNothingOut() const {
 }
 
 void TLayerCache::Build(const TLayerKey& key, const TMapRenderer& renderer,
-                        const std::vector<TMapRenderer::TPlace>& cuts) {
+                        const std::vector<TMapRenderer::TPlace>& cuts, const QImage& ground) {
   Clear();
   const int count = int(cuts.size()) + 1;
   for (int k = 0; k < count; ++k) {
     QImage layer(key.Pixels, k == 0 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(key.Ratio);
-    layer.fill(k == 0 ? Qt::white : Qt::transparent);
+    TMapRenderer::TPlace from = k == 0 ? TMapRenderer::Start() : cuts[size_t(k - 1)];
+    if (k == 0 && LayGround(layer, ground))
+      from = kAfterBackground;
+    else
+      layer.fill(k == 0 ? Qt::white : Qt::transparent);
     {
       TCanvas canvas(&layer);
-      renderer.RenderBetween(canvas, k == 0 ? TMapRenderer::Start() : cuts[size_t(k - 1)],
-                             k == count - 1 ? TMapRenderer::End() : cuts[size_t(k)], key.Moving);
+      renderer.RenderBetween(canvas, from, k == count - 1 ? TMapRenderer::End() : cuts[size_t(k)], key.Moving);
       FSpent += TSpent::Of(canvas);
     }
     if (k > 0 && IsBlank(layer)) layer = QImage();  // nothing to lay over
@@ -85,10 +114,12 @@ void TLayerCache::Build(const TLayerKey& key, const TMapRenderer& renderer,
   }
   FCuts = cuts;
   FKey = key;
+  if (ground.size() == key.Pixels) FGround = ground;
   FHeld = QRegion(QRect(QPoint(0, 0), key.Pixels));
 }
 
-bool TLayerCache::Start(const TLayerKey& key, const std::vector<TMapRenderer::TPlace>& cuts) {
+bool TLayerCache::Start(const TLayerKey& key, const std::vector<TMapRenderer::TPlace>& cuts,
+                        const QImage& ground) {
   Clear();
   for (size_t k = 0; k <= cuts.size(); ++k) {
     QImage layer(key.Pixels, k == 0 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
@@ -102,6 +133,7 @@ bool TLayerCache::Start(const TLayerKey& key, const std::vector<TMapRenderer::TP
   }
   FCuts = cuts;
   FKey = key;
+  if (!ground.isNull() && ground.size() == key.Pixels && ground.format() == QImage::Format_RGB32) FGround = ground;
   return true;
 }
 
@@ -127,11 +159,16 @@ void TLayerCache::Complete(const QRect& area, const TMapRenderer& renderer) {
 }
 
 void TLayerCache::Draw(int k, const QRect& r, const TMapRenderer& renderer) {
-  const TMapRenderer::TPlace from = k == 0 ? TMapRenderer::Start() : FCuts[size_t(k - 1)];
+  // Layer 0 on a ground: the ground where it is drawn, the map after its
+  // white background.
+  const bool onGround = k == 0 && !FGround.isNull();
+  const TMapRenderer::TPlace from =
+      k == 0 ? (onGround ? kAfterBackground : TMapRenderer::Start()) : FCuts[size_t(k - 1)];
   const TMapRenderer::TPlace to = k == Count() - 1 ? TMapRenderer::End() : FCuts[size_t(k)];
   QImage& layer = FLayers[size_t(k)];
   if (r == layer.rect()) {  // the whole layer: straight on it
     if (k > 0) layer.fill(Qt::transparent);
+    if (onGround) LayGround(layer, FGround);
     TCanvas canvas(&layer);
     renderer.RenderBetween(canvas, from, to, FKey.Moving);
     FSpent += TSpent::Of(canvas);
@@ -146,6 +183,7 @@ void TLayerCache::Draw(int k, const QRect& r, const TMapRenderer& renderer) {
     return;
   }
   if (k > 0) ClearRect(scratch, r);
+  if (onGround) CopyRect(FGround, scratch, r);
   {
     TCanvas canvas(&scratch);
     renderer.RenderBetween(canvas, from, to, FKey.Moving, r);
@@ -153,27 +191,30 @@ void TLayerCache::Draw(int k, const QRect& r, const TMapRenderer& renderer) {
   CopyRect(scratch, layer, r);
 }
 
-void TMapPicture::Paint(QPainter& painter, QSize size, const TMapEditor& editor, const TMapView& view) {
-  if (view.IsIdentity()) return Paint(painter, size, editor);
+void TMapPicture::Paint(QPainter& painter, QSize size, const TMapEditor& editor, const TMapView& view,
+                        const QImage& ground) {
+  if (view.IsIdentity()) return Paint(painter, size, editor, ground);
   FBackShown = false;
   FShown = TShown();  // a drag starts from a picture of the map's own pixels only
-  PaintView(painter, size, editor, view);
+  PaintView(painter, size, editor, view, ground);
 }
 
-void TMapPicture::Paint(QPainter& painter, QSize size, const TMapEditor& editor) {
+void TMapPicture::Paint(QPainter& painter, QSize size, const TMapEditor& editor, const QImage& givenGround) {
   TMapRenderer renderer(editor.Data(), size.width(), size.height());
   renderer.Marks = editor.Marks();
   // The layers have the device's own pixels (a scaled display has more than
   // the surface's logical size), so pasting them changes nothing.
   const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
   const QSize pixels = (QSizeF(size) * ratio).toSize();
+  const QImage ground = UsableGround(givenGround, pixels);
   const bool shown = FBackShown;
   FBackShown = false;
   if (!editor.PreviewsShown()) {
-    if (editor.IsMoving() && ratio == 1.0 && PaintDragged(painter, size, editor, renderer)) return;
+    if (editor.IsMoving() && ratio == 1.0 && PaintDragged(painter, size, editor, renderer, ground)) return;
     FLayers.Clear();  // nothing moves over the map: paint it whole
     // Nothing changed since the last paint: its picture is still the map's.
-    const TLayerKey key{pixels, ratio, editor.PictureRevision(), editor.Selection(), TMapRenderer::TMoving()};
+    const TLayerKey key{pixels, ratio, editor.PictureRevision(), editor.Selection(), TMapRenderer::TMoving(),
+                        ground.cacheKey()};
     const bool still = !editor.IsMoving();
     if (still && shown && FBackKey == key && FBackData == editor.Data().Revision() && FBack.size() == pixels &&
         FBack.devicePixelRatio() == ratio) {
@@ -190,16 +231,27 @@ void TMapPicture::Paint(QPainter& painter, QSize size, const TMapEditor& editor)
       FBack.setDevicePixelRatio(ratio);
     }
     if (FBack.isNull()) {  // no memory for the image: straight onto the surface
+      if (ground.isNull()) {
+        TCanvas canvas(&painter);
+        renderer.RenderTo(canvas);
+        return;
+      }
+      painter.drawImage(0, 0, ground);
       TCanvas canvas(&painter);
-      renderer.RenderTo(canvas);
+      renderer.RenderBetween(canvas, kAfterBackground, TMapRenderer::End());
       return;
     }
     {
+      const bool onGround = LayGround(FBack, ground);
       TCanvas canvas(&FBack);
-      renderer.RenderTo(canvas);
+      if (onGround)
+        renderer.RenderBetween(canvas, kAfterBackground, TMapRenderer::End());
+      else
+        renderer.RenderTo(canvas);
       // A drag may start from this picture.
       if (ratio == 1.0)
-        FShown = {&FBack, &editor.Data(), editor.Data().Revision(), editor.Selection(), size, TSpent::Of(canvas)};
+        FShown = {&FBack, &editor.Data(), editor.Data().Revision(), editor.Selection(), size, key.Ground,
+                  TSpent::Of(canvas)};
     }
     painter.drawImage(0, 0, FBack);
     FBackShown = still;
@@ -208,8 +260,9 @@ void TMapPicture::Paint(QPainter& painter, QSize size, const TMapEditor& editor)
     return;
   }
   FShown = TShown();
-  const TLayerKey key{pixels, ratio, editor.PictureRevision(), editor.Selection(), TMapRenderer::TMoving()};
-  if (!FLayers.Holds(key)) FLayers.Build(key, renderer, {TMapRenderer::PreviewsPlace()});
+  const TLayerKey key{pixels, ratio, editor.PictureRevision(), editor.Selection(), TMapRenderer::TMoving(),
+                      ground.cacheKey()};
+  if (!FLayers.Holds(key)) FLayers.Build(key, renderer, {TMapRenderer::PreviewsPlace()}, ground);
   painter.drawImage(0, 0, FLayers.Layer(0));
   painter.save();
   {
@@ -231,11 +284,12 @@ QRect TMapPicture::DrawnArea(const TMapRenderer& renderer, const TMapRenderer::T
   return drawn;
 }
 
-bool TMapPicture::StartDrag(const TLayerKey& key, const TMapEditor& editor, const TMapRenderer& renderer) {
+bool TMapPicture::StartDrag(const TLayerKey& key, const TMapEditor& editor, const TMapRenderer& renderer,
+                            const QImage& ground) {
   const TMapRenderer::TMoving& moving = editor.Moving();
   FLayers.Clear();
   FPlaces = renderer.MovingPlaces(moving);
-  if (FPlaces.empty() || !FLayers.Start(key, FPlaces)) return false;
+  if (FPlaces.empty() || !FLayers.Start(key, FPlaces, ground)) return false;
   FPieces.clear();
   FPieceRects.clear();
   for (size_t k = 0; k < FPlaces.size(); ++k) {
@@ -250,10 +304,11 @@ bool TMapPicture::StartDrag(const TLayerKey& key, const TMapEditor& editor, cons
   // From the picture shown last, when it shows the document as the drag
   // found it: then the picture changes only where the element was, where
   // it is, and where the marks of a selection made since then are or were.
+  // It was painted on the same ground, which layer 0 lays wherever it is drawn.
   const TMapEditor::TDragOrigin* origin = editor.DragOrigin();
   if (origin && FShown.Picture && !FShown.Picture->isNull() && FShown.Document == &editor.Data() &&
       origin->Document == &editor.Data() && FShown.Revision == origin->Revision && FShown.Pixels == key.Pixels &&
-      renderer.DrawsInRegions()) {
+      FShown.Ground == key.Ground && renderer.DrawsInRegions()) {
     const TMapRenderer::TMoving before = origin->Before();
     // The marks as the picture shows them, the element where it was.
     const TSelection& shown = FShown.Selection;
@@ -293,11 +348,11 @@ bool TMapPicture::StartDrag(const TLayerKey& key, const TMapEditor& editor, cons
 }
 
 bool TMapPicture::PaintDragged(QPainter& painter, QSize size, const TMapEditor& editor,
-                               const TMapRenderer& renderer) {
+                               const TMapRenderer& renderer, const QImage& ground) {
   const TMapRenderer::TMoving& moving = editor.Moving();
-  const TLayerKey key{size, 1.0, editor.PictureRevision(), editor.Selection(), moving};
+  const TLayerKey key{size, 1.0, editor.PictureRevision(), editor.Selection(), moving, ground.cacheKey()};
   if (!FLayers.Holds(key)) {
-    if (!StartDrag(key, editor, renderer)) {
+    if (!StartDrag(key, editor, renderer, ground)) {
       FLayers.Clear();
       return false;
     }
@@ -344,7 +399,7 @@ bool TMapPicture::PaintDragged(QPainter& painter, QSize size, const TMapEditor& 
     }
   }
   painter.drawImage(0, 0, FFrame);
-  FShown = {&FFrame, &editor.Data(), editor.Data().Revision(), editor.Selection(), size, spent};
+  FShown = {&FFrame, &editor.Data(), editor.Data().Revision(), editor.Selection(), size, key.Ground, spent};
   return true;
 }
 
@@ -361,9 +416,19 @@ namespace {
 // below 100 % on a larger window is drawn in bands without being kept.
 constexpr int64_t MaxViewPixels = int64_t(1) << 24;
 
+// The whole map, or on a ground (a transparent image laid over it later)
+// everything after its white background.
+void RenderMap(TCanvas& canvas, const TMapRenderer& renderer, bool onGround) {
+  if (onGround)
+    renderer.RenderBetween(canvas, kAfterBackground, TMapRenderer::End());
+  else
+    renderer.RenderTo(canvas);
+}
+
 // Renders the map pixels of part into image, whose top-left pixel is map
 // pixel origin; part lies in the image and right and below the map's origin.
-void RenderPart(QImage& image, QPoint origin, const QRect& part, const TMapEditor& editor) {
+// On a ground the image is transparent and part of it must be so already.
+void RenderPart(QImage& image, QPoint origin, const QRect& part, const TMapEditor& editor, bool onGround = false) {
   if (part.isEmpty()) return;
   // The background step fills from the map's origin to the far corner of
   // part, so every pixel of part is painted.
@@ -372,22 +437,23 @@ void RenderPart(QImage& image, QPoint origin, const QRect& part, const TMapEdito
   if (part.topLeft() == origin && part.size() == image.size()) {
     if (origin.isNull()) {  // as the window at 100 % on the origin
       TCanvas canvas(&image);
-      renderer.RenderTo(canvas);
+      RenderMap(canvas, renderer, onGround);
       return;
     }
     QPainter painter(&image);
     painter.translate(-origin.x(), -origin.y());
     TCanvas canvas(&painter);
-    renderer.RenderTo(canvas);
+    RenderMap(canvas, renderer, onGround);
     return;
   }
-  QImage piece(part.size(), QImage::Format_RGB32);
+  QImage piece(part.size(), onGround ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
   if (piece.isNull()) return;
+  if (onGround) piece.fill(Qt::transparent);
   {
     QPainter painter(&piece);
     painter.translate(-part.left(), -part.top());
     TCanvas canvas(&painter);
-    renderer.RenderTo(canvas);
+    RenderMap(canvas, renderer, onGround);
   }
   const QPoint at = part.topLeft() - origin;
   for (int y = 0; y < piece.height(); ++y)
@@ -395,12 +461,12 @@ void RenderPart(QImage& image, QPoint origin, const QRect& part, const TMapEdito
                 size_t(piece.width()) * sizeof(uint32_t));
 }
 
-// Fills image white around inner (up to four bands).
-void FillAround(QImage& image, const QRect& inner) {
+// Fills image white (transparent: for a ground) around inner (up to four bands).
+void FillAround(QImage& image, const QRect& inner, uint32_t fill = 0xFFFFFFFFu) {
   const QRect all = image.rect();
   const QRect in = inner & all;
   if (in.isEmpty()) {
-    image.fill(Qt::white);
+    image.fill(fill);
     return;
   }
   const QRect bands[] = {QRect(QPoint(0, 0), QPoint(all.right(), in.top() - 1)),
@@ -409,14 +475,38 @@ void FillAround(QImage& image, const QRect& inner) {
                          QRect(QPoint(in.right() + 1, in.top()), QPoint(all.right(), in.bottom()))};
   for (const QRect& band : bands)
     for (int y = band.top(); y <= band.bottom() && !band.isEmpty(); ++y)
-      std::fill_n(reinterpret_cast<uint32_t*>(image.scanLine(y)) + band.left(), band.width(), 0xFFFFFFFFu);
+      std::fill_n(reinterpret_cast<uint32_t*>(image.scanLine(y)) + band.left(), band.width(), fill);
 }
 
 // Below 100 %: the surface pixels of area become the mean of the block of
 // den x den map pixels at ((x + scroll.x) * den, (y + scroll.y) * den), read
-// from map (whose top-left pixel is map pixel origin).
-void Shrink(const QImage& map, QPoint origin, int den, QPoint scroll, QImage& frame, const QRect& area) {
+// from map (whose top-left pixel is map pixel origin). With alpha (a map on
+// transparent, premultiplied) the mean of the alpha too; otherwise opaque.
+void Shrink(const QImage& map, QPoint origin, int den, QPoint scroll, QImage& frame, const QRect& area,
+            bool alpha = false) {
   const int area2 = den * den;
+  if (alpha) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      uint32_t* out = reinterpret_cast<uint32_t*>(frame.scanLine(y));
+      const int my = (y + scroll.y()) * den - origin.y();
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const int mx = (x + scroll.x()) * den - origin.x();
+        uint32_t a = 0, r = 0, g = 0, b = 0;
+        for (int k = 0; k < den; ++k) {
+          const uint32_t* in = reinterpret_cast<const uint32_t*>(map.constScanLine(my + k)) + mx;
+          for (int j = 0; j < den; ++j) {
+            a += in[j] >> 24;
+            r += (in[j] >> 16) & 0xFF;
+            g += (in[j] >> 8) & 0xFF;
+            b += in[j] & 0xFF;
+          }
+        }
+        out[x] = ((a + area2 / 2) / area2) << 24 | ((r + area2 / 2) / area2) << 16 |
+                 ((g + area2 / 2) / area2) << 8 | ((b + area2 / 2) / area2);
+      }
+    }
+    return;
+  }
   for (int y = area.top(); y <= area.bottom(); ++y) {
     uint32_t* out = reinterpret_cast<uint32_t*>(frame.scanLine(y));
     const int my = (y + scroll.y()) * den - origin.y();
@@ -495,9 +585,28 @@ QRect TMapPicture::Drawn(const TMapEditor& editor) {
   return FDrawn;
 }
 
-void TMapPicture::PaintView(QPainter& painter, QSize size, const TMapEditor& editor, const TMapView& view) {
+void TMapPicture::PaintView(QPainter& painter, QSize size, const TMapEditor& editor, const TMapView& view,
+                            const QImage& givenGround) {
   FLayers.Clear();
   if (size.isEmpty()) return;
+  const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const QImage ground = UsableGround(givenGround, (QSizeF(size) * ratio).toSize());
+  // On a ground the map's pictures are on transparent, the ground laid
+  // under them when they are shown.
+  const bool onGround = !ground.isNull();
+  const QImage::Format format = onGround ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+  const uint32_t blank = onGround ? 0u : 0xFFFFFFFFu;  // where the map draws nothing
+  auto show = [&](const QImage& frame) {
+    if (onGround) {
+      painter.drawImage(0, 0, ground);
+      painter.save();
+      painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      painter.drawImage(0, 0, frame);
+      painter.restore();
+    } else {
+      painter.drawImage(0, 0, frame);
+    }
+  };
   const QRect visible = view.VisibleMap(size);
   const TZoom zoom = view.Zoom();
   const QPoint scroll = view.Scroll();
@@ -505,27 +614,29 @@ void TMapPicture::PaintView(QPainter& painter, QSize size, const TMapEditor& edi
   // for every paint and not kept.
   const bool still = !editor.PreviewsShown() && !editor.IsMoving();
   const TLayerKey key{QSize(), 1.0, editor.PictureRevision(), editor.Selection(), TMapRenderer::TMoving()};
-  const bool same = still && FViewKept && FViewKey == key && FViewData == editor.Data().Revision();
+  const bool same = still && FViewKept && FViewKey == key && FViewData == editor.Data().Revision() &&
+                    FViewOnGround == onGround;
   const QRect drawn = Drawn(editor);
   if (!same) FFrameKept = false;
+  if (FViewFrame.format() != format) FViewFrame = QImage();
 
   if (zoom.Num < zoom.Den && int64_t(visible.width()) * visible.height() > MaxViewPixels) {
     // Too large to keep: rendered and shrunk a band of rows at a time.
     FViewKept = FFrameKept = false;
     FViewMap = QImage();
-    if (FViewFrame.size() != size) FViewFrame = QImage(size, QImage::Format_RGB32);
+    if (FViewFrame.size() != size) FViewFrame = QImage(size, format);
     if (FViewFrame.isNull()) return;
     const int rows = std::max(1, int(MaxViewPixels / visible.width() / zoom.Den));
     for (int y = 0; y < size.height(); y += rows) {
       const int to = std::min(size.height(), y + rows);
       const QRect part(visible.left(), (y + scroll.y()) * zoom.Den, visible.width(), (to - y) * zoom.Den);
-      QImage band(part.size(), QImage::Format_RGB32);
+      QImage band(part.size(), format);
       if (band.isNull()) return;
-      band.fill(Qt::white);  // white where the map draws nothing
-      RenderPart(band, part.topLeft(), part & drawn, editor);
-      Shrink(band, part.topLeft(), zoom.Den, scroll, FViewFrame, QRect(0, y, size.width(), to - y));
+      band.fill(blank);  // white where the map draws nothing
+      RenderPart(band, part.topLeft(), part & drawn, editor, onGround);
+      Shrink(band, part.topLeft(), zoom.Den, scroll, FViewFrame, QRect(0, y, size.width(), to - y), onGround);
     }
-    painter.drawImage(0, 0, FViewFrame);
+    show(FViewFrame);
     return;
   }
 
@@ -541,9 +652,9 @@ void TMapPicture::PaintView(QPainter& painter, QSize size, const TMapEditor& edi
     }
     if (same) {
       // Panned: what was drawn stays; only the rest is drawn.
-      QImage image(region.size(), QImage::Format_RGB32);
+      QImage image(region.size(), format);
       if (image.isNull()) return;
-      image.fill(Qt::white);  // white where the map draws nothing
+      image.fill(blank);  // white where the map draws nothing
       const QRect kept = region & FViewRect;
       for (int y = kept.top(); y <= kept.bottom() && !kept.isEmpty(); ++y)
         std::memcpy(reinterpret_cast<uint32_t*>(image.scanLine(y - region.top())) + (kept.left() - region.left()),
@@ -551,33 +662,36 @@ void TMapPicture::PaintView(QPainter& painter, QSize size, const TMapEditor& edi
                         (kept.left() - FViewRect.left()),
                     size_t(kept.width()) * sizeof(uint32_t));
       if (kept.isEmpty()) {
-        RenderPart(image, region.topLeft(), region & drawn, editor);
+        RenderPart(image, region.topLeft(), region & drawn, editor, onGround);
       } else {
         const QRect above(region.left(), region.top(), region.width(), kept.top() - region.top());
         const QRect below(QPoint(region.left(), kept.bottom() + 1), region.bottomRight());
         const QRect left(QPoint(region.left(), kept.top()), QPoint(kept.left() - 1, kept.bottom()));
         const QRect right(QPoint(kept.right() + 1, kept.top()), QPoint(region.right(), kept.bottom()));
         for (const QRect& part : {above, below, left, right})
-          RenderPart(image, region.topLeft(), part & drawn, editor);
+          RenderPart(image, region.topLeft(), part & drawn, editor, onGround);
       }
       FViewMap = std::move(image);  // the same map: the surface's picture still holds
     } else {
       // Drawn anew, in the picture's own memory when it has the size.
-      if (FViewMap.size() != region.size())
-        FViewMap = QImage(region.size(), QImage::Format_RGB32);
+      if (FViewMap.size() != region.size() || FViewMap.format() != format)
+        FViewMap = QImage(region.size(), format);
       if (FViewMap.isNull()) return;
       // Only where the map draws anything; the rest is white.
       const QRect part = region & drawn;
-      if (part != region) FillAround(FViewMap, part.translated(-region.topLeft()));
+      if (onGround)
+        FViewMap.fill(0u);  // the map draws on transparent from after its background
+      else if (part != region)
+        FillAround(FViewMap, part.translated(-region.topLeft()));
       if (region.topLeft().isNull() && part.topLeft().isNull() && !part.isEmpty()) {
         // From the map's origin, as the window at 100 % is drawn: nothing
         // is drawn beyond part.
         TMapRenderer renderer(editor.Data(), part.right() + 1, part.bottom() + 1);
         renderer.Marks = editor.Marks();
         TCanvas canvas(&FViewMap);
-        renderer.RenderTo(canvas);
+        RenderMap(canvas, renderer, onGround);
       } else {
-        RenderPart(FViewMap, region.topLeft(), part, editor);
+        RenderPart(FViewMap, region.topLeft(), part, editor, onGround);
       }
       FFrameKept = false;
     }
@@ -585,6 +699,7 @@ void TMapPicture::PaintView(QPainter& painter, QSize size, const TMapEditor& edi
     FViewKey = key;
     FViewData = editor.Data().Revision();
     FViewKept = still;
+    FViewOnGround = onGround;
   }
 
   // The surface's picture: moved along when only the scroll changed, and
@@ -598,17 +713,17 @@ void TMapPicture::PaintView(QPainter& painter, QSize size, const TMapEditor& edi
     else if (std::abs(d.x()) < size.width() && std::abs(d.y()) < size.height())
       areas = Shift(FViewFrame, d.x(), d.y());
   } else if (FViewFrame.size() != size) {
-    FViewFrame = QImage(size, QImage::Format_RGB32);
+    FViewFrame = QImage(size, format);
   }
   if (FViewFrame.isNull()) return;
   for (const QRect& area : areas) {
     if (zoom.Num < zoom.Den)
-      Shrink(FViewMap, FViewRect.topLeft(), zoom.Den, scroll, FViewFrame, area);
+      Shrink(FViewMap, FViewRect.topLeft(), zoom.Den, scroll, FViewFrame, area, onGround);
     else
       Magnify(FViewMap, FViewRect.topLeft(), view, FViewFrame, area);
   }
   FFrameScroll = scroll;
   FFrameLevel = view.Level();
   FFrameKept = FViewKept;
-  painter.drawImage(0, 0, FViewFrame);
+  show(FViewFrame);
 }

@@ -21,9 +21,10 @@ struct TLayerKey {
   uint64_t Revision = 0;  // TMapEditor::PictureRevision
   TSelection Selection;
   TMapRenderer::TMoving Moving;  // none: the layers lie under and over the previews
+  qint64 Ground = 0;  // the ground's QImage::cacheKey; 0: white
   bool operator==(const TLayerKey& o) const {
     return Pixels == o.Pixels && Ratio == o.Ratio && Revision == o.Revision && Selection == o.Selection &&
-           Moving == o.Moving;
+           Moving == o.Moving && Ground == o.Ground;
   }
   bool operator!=(const TLayerKey& o) const { return !(*this == o); }
 };
@@ -50,16 +51,19 @@ struct TSpent {
 };
 
 // The map cut at places of the render plan into layers: layer 0 is opaque
-// and holds everything before the first cut, layer k everything between cut
-// k - 1 and cut k on transparent. Build draws them whole (a layer k with
+// and holds everything before the first cut (on the ground, when there is
+// one, in place of the map's white background, wherever it is drawn),
+// layer k everything between cut k - 1 and cut k on transparent. Build draws them whole (a layer k with
 // nothing drawn is null); Start lays them out empty and Complete draws them
 // where they are needed, keeping what was drawn.
 class TLayerCache {
  public:
   bool Holds(const TLayerKey& key) const { return !FLayers.empty() && FKey == key; }
-  void Build(const TLayerKey& key, const TMapRenderer& renderer, const std::vector<TMapRenderer::TPlace>& cuts);
+  // ground: null, or an opaque image of key.Pixels whose cacheKey is key.Ground.
+  void Build(const TLayerKey& key, const TMapRenderer& renderer, const std::vector<TMapRenderer::TPlace>& cuts,
+             const QImage& ground = QImage());
   // False when there is no memory for the layers.
-  bool Start(const TLayerKey& key, const std::vector<TMapRenderer::TPlace>& cuts);
+  bool Start(const TLayerKey& key, const std::vector<TMapRenderer::TPlace>& cuts, const QImage& ground = QImage());
   // Makes the layers hold area too; what they lacked of it is drawn, with
   // a margin around it for the moves to come.
   void Complete(const QRect& area, const TMapRenderer& renderer);
@@ -79,6 +83,7 @@ class TLayerCache {
   TLayerKey FKey;
   std::vector<TMapRenderer::TPlace> FCuts;
   std::vector<QImage> FLayers;
+  QImage FGround;  // under layer 0; null: white
   QRegion FHeld;
   TSpent FSpent;
   QImage FScratch[2];  // opaque and transparent, for drawing parts of layers
@@ -86,10 +91,15 @@ class TLayerCache {
 
 class TMapPicture {
  public:
-  // Paints the surface of `size` logical pixels onto painter.
-  void Paint(QPainter& painter, QSize size, const TMapEditor& editor);
+  // Paints the surface of `size` logical pixels onto painter. The map is
+  // drawn on ground, an opaque image of the device's pixels, in place of its
+  // white background, when one is given (the picture traced over); a null
+  // ground paints exactly as without one.
+  void Paint(QPainter& painter, QSize size, const TMapEditor& editor, const QImage& ground = QImage());
   // The same through a view; at 100 % on the map's origin exactly as above.
-  void Paint(QPainter& painter, QSize size, const TMapEditor& editor, const TMapView& view);
+  // The ground has the surface's pixels whatever the view.
+  void Paint(QPainter& painter, QSize size, const TMapEditor& editor, const TMapView& view,
+             const QImage& ground = QImage());
   // Drops every kept layer and picture (the surface changed its size).
   void Reset();
 
@@ -104,17 +114,21 @@ class TMapPicture {
  private:
   // Paints from the layers around the dragged element; false when the
   // picture cannot be cut around it.
-  bool PaintDragged(QPainter& painter, QSize size, const TMapEditor& editor, const TMapRenderer& renderer);
+  bool PaintDragged(QPainter& painter, QSize size, const TMapEditor& editor, const TMapRenderer& renderer,
+                    const QImage& ground);
   // Readies the layers, parts and frame for a drag; false when the picture
   // cannot be cut around the element. FStartDirty gets what must be put
   // together again besides the parts.
-  bool StartDrag(const TLayerKey& key, const TMapEditor& editor, const TMapRenderer& renderer);
+  bool StartDrag(const TLayerKey& key, const TMapEditor& editor, const TMapRenderer& renderer, const QImage& ground);
   // Where element, drawn with marks, puts pixels.
   QRect DrawnArea(const TMapRenderer& renderer, const TMapRenderer::TMoving& element);
 
   // Paints a view other than 100 % on the origin: from a picture of the
-  // map at 100 % around the visible part, magnified or shrunk.
-  void PaintView(QPainter& painter, QSize size, const TMapEditor& editor, const TMapView& view);
+  // map at 100 % around the visible part, magnified or shrunk. On a ground
+  // the map's pictures are drawn on transparent from after its background
+  // and laid over the ground last.
+  void PaintView(QPainter& painter, QSize size, const TMapEditor& editor, const TMapView& view,
+                 const QImage& ground);
 
   // The map pixels the document draws on (MapExport::MapExtent with room
   // for the marks), kept for its TMapData::Revision.
@@ -134,6 +148,7 @@ class TMapPicture {
   TLayerKey FViewKey;
   uint64_t FViewData = 0;
   bool FViewKept = false;
+  bool FViewOnGround = false;  // FViewMap and FViewFrame are on transparent, for a ground
   // The surface's picture made from FViewMap at FFrameScroll and FFrameLevel.
   QImage FViewFrame;
   QPoint FFrameScroll;
@@ -160,6 +175,7 @@ class TMapPicture {
     uint64_t Revision = 0;  // the document's
     TSelection Selection;
     QSize Pixels;
+    qint64 Ground = 0;  // the ground it was painted on (TLayerKey::Ground)
     TSpent Spent;  // at most what drawing it whole spends
   };
   TShown FShown;

@@ -261,7 +261,7 @@ bool TQtDialogs::ChooseFromList(QWidget* owner, const QString& title, const QLis
     }
   }
   list->setIconSize(iconSize);
-  list->setCurrentRow(0);
+  list->setCurrentRow(index >= 0 && index < items.size() ? index : 0);
   layout->addWidget(list);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel, &dialog);
   layout->addWidget(buttons);

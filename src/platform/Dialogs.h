@@ -68,7 +68,7 @@ class TDialogs {
   // box stays on its own (also after owner closes) until the user closes it.
   virtual void Notice(QWidget* owner, const QString& text) = 0;
   // Lets the user pick one of items (at least one), shown in their order
-  // under title; index is the chosen entry.
+  // under title; index is the entry selected first and, on true, the chosen one.
   virtual bool ChooseFromList(QWidget* owner, const QString& title, const QList<TListChoice>& items,
                               int& index) = 0;
   // The export settings (before the file name is asked). A double that

@@ -36,6 +36,7 @@ void TFormMain::SaveMapClick() {
     FMapForm->MarkSaved();
     FRecovery->Saved();
     SetMapFileName(fileName);
+    WriteTraceSettings(fileName);  // reports its own failure: the map is saved
   } catch (const std::exception& e) {
     Dialogs().Error(this, QStringLiteral("地図の保存中にエラーが発生しました。") + "\r\n" + ErrorText(e));
   }
@@ -64,6 +65,7 @@ void TFormMain::OpenMapFile(const QString& fileName) {
       throw;
     }
     SetMapFileName(fileName);
+    ReadTraceSettings(fileName);  // reports its own failure: the map is open
   } catch (const std::exception& e) {
     Dialogs().Error(this, QStringLiteral("地図の読み込み中にエラーが発生しました。") + "\r\n" + ErrorText(e));
   }

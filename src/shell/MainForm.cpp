@@ -167,6 +167,7 @@ void TFormMain::BuildControls() {
   // Added beside the two: the map drawn again at a file's or the paper's scale.
   connect(FMenu->addAction(QStringLiteral("書き出し…")), &QAction::triggered, this, [this] { ExportMapClick(); });
   connect(FMenu->addAction(QStringLiteral("用紙に印刷…")), &QAction::triggered, this, [this] { PrintPaperClick(); });
+  BuildTraceMenu();
 
   // Every control sits at its place in this client area, which is large
   // enough for the lowest group box (bottom at 631).

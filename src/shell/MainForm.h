@@ -16,6 +16,7 @@
 class QGroupBox;
 class QRectF;
 class QLineEdit;
+class QMenu;
 class QMenuBar;
 class QSpinBox;
 class QFrame;
@@ -132,6 +133,14 @@ class TFormMain : public QMainWindow {
   // The map window's file (the last one opened or saved in it); empty for a new map.
   QString MapFileName() const;
 
+  // The picture traced over (下絵, MainTrace.cpp): the commands of its menu.
+  void TraceLoadClick();
+  void TraceShowClick();
+  void TraceOpacityClick();
+  void TraceAlignClick();
+  void TraceClearClick();
+  QMenu* TraceMenu() const { return FTraceMenu; }
+
   // Access for tests and the other commands.
   TFormMap* MapForm() const { return FMapForm; }
   TRadioButton* FindRadio(const QString& caption) const;
@@ -168,6 +177,13 @@ class TFormMain : public QMainWindow {
   void LoadSymbolSheet();
   int PalettePageCount() const;
   void SetMapFileName(const QString& fileName);
+  // The 下絵 menu; its items' state follows the map window when it opens.
+  void BuildTraceMenu();
+  void UpdateTraceMenu();
+  // The picture's settings file beside mapFile: read into the map window
+  // when the map is opened, written when it is saved.
+  void ReadTraceSettings(const QString& mapFile);
+  void WriteTraceSettings(const QString& mapFile);
   // The map file's name (地図.json for a new map), and the part of the map
   // an export or print shows, in map pixels.
   QString MapFileTitle() const;
@@ -199,6 +215,7 @@ class TFormMain : public QMainWindow {
   QGroupBox* FRadioDraw = nullptr;
   QGroupBox* FRadioTransparency = nullptr;
   QMenuBar* FMenu = nullptr;
+  QMenu* FTraceMenu = nullptr;
   QWidget* FClient = nullptr;
   TRecoveryKeeper* FRecovery = nullptr;
   TExportChoice FExportChoice;  // the export dialog's last answer, offered again
