@@ -1,6 +1,7 @@
 #include "Canvas.h"
 #include "CanvasShared.h"
 #include "QtColor.h"
+#include "ShapeSpans.h"
 #include "SpanStroker.h"
 
 #include <QFont>
@@ -153,6 +154,18 @@ bool TCanvas::StrokeSpans(const QPoint* points, int count) {
   return FStroker->Polyline(*image, points, count, Pen.Width, 0xFF000000u | ToQColor(Pen.Color).rgb());
 }
 
+bool TCanvas::PolygonSpans(const QPoint* points, int count) {
+  if ((Pen.Width <= 1 && Pen.Style != TPenStyle::Clear) || !SetsPixels() ||
+      FPainter->testRenderHint(QPainter::Antialiasing) || FPainter->opacity() != 1.0)
+    return false;
+  QImage* image = static_cast<QImage*>(FPainter->device());
+  if (!TSpanStroker::Handles(*image)) return false;
+  if (!FStroker) FStroker = std::make_unique<TSpanStroker>();
+  const QRgb fill = Brush.Style == TBrushStyle::Clear ? 0 : 0xFF000000u | ToQColor(Brush.Color).rgb();
+  const int width = Pen.Style == TPenStyle::Clear ? 0 : Pen.Width;
+  return FStroker->Polygon(*image, points, count, fill, width, 0xFF000000u | ToQColor(Pen.Color).rgb());
+}
+
 void TCanvas::MoveTo(int x, int y) { FPenPos = TPoint(x, y); }
 
 void TCanvas::LineTo(int x, int y) {
@@ -195,6 +208,10 @@ void TCanvas::Polygon(const TPoint* points, int count) {
   if (!points || count < 2) return;
   FBuffer.resize(count);
   for (int i = 0; i < count; ++i) FBuffer[i] = QPoint(points[i].X, points[i].Y);
+  if (PolygonSpans(FBuffer.constData(), count)) {
+    ++DrawCalls;
+    return;
+  }
   ApplyPen();
   ApplyBrush();
   TOpaqueGuard opaque(FPainter, OpaqueGaps(), Brush.Color);
@@ -320,6 +337,15 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
   if (!OutlineBox(left, top, right, bottom, box)) return;
   ApplyPen();
   ApplyBrush();
+  // On an image, an ellipse of a size drawn before is written as the pixels
+  // the painter gave it then.
+  if (box.width() < ShapeSpans::MaxSide && box.height() < ShapeSpans::MaxSide && SetsPixels() &&
+      !FPainter->testRenderHint(QPainter::Antialiasing) && FPainter->opacity() == 1.0 &&
+      ShapeSpans::Ellipse(*static_cast<QImage*>(FPainter->device()), int(box.left()), int(box.top()),
+                          int(box.width()) + 1, int(box.height()) + 1, FPainter->pen(), FPainter->brush())) {
+    ++DrawCalls;
+    return;
+  }
   TOpaqueGuard opaque(FPainter, OpaqueGaps(), Brush.Color);
   QRect whole;
   if (DrawsWhole(int64_t(box.left()), int64_t(box.top()), int64_t(box.right()), int64_t(box.bottom()), whole))

@@ -168,6 +168,9 @@ class TCanvas {
   // Strokes a wide pen's polyline with the span stroker when the device
   // allows; false when the painter must draw it.
   bool StrokeSpans(const QPoint* points, int count);
+  // The same for a polygon filled with the brush and outlined with a wide
+  // pen, or with no pen.
+  bool PolygonSpans(const QPoint* points, int count);
 
   QPainter* FPainter = nullptr;
   std::unique_ptr<QPainter> FOwned;

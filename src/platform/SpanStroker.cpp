@@ -329,9 +329,10 @@ void TSpanStroker::Join(double focalX, double focalY, const QLineF& next, bool c
   EmitCubicTo(l2.x2(), l2.y2(), l1.x2(), l1.y2(), l1.x1(), l1.y1());
 }
 
-// One side of the line, from its first point to its last or back; the
-// polyline is stroked open even when it ends where it starts.
-void TSpanStroker::StrokeSide(const QPoint* points, int count, bool forward, bool capFirst,
+// One side of the line, from its first point to its last or back; an open
+// polyline is stroked open even when it ends where it starts, a closed one
+// joins its last line to its first.
+void TSpanStroker::StrokeSide(const QPoint* points, int count, bool forward, bool capFirst, bool closed,
                               QLineF& startTangent) {
   QPointF prev = forward ? QPointF(points[0]) : QPointF(points[count - 1]);
   bool first = true;
@@ -355,6 +356,7 @@ void TSpanStroker::StrokeSide(const QPoint* points, int count, bool forward, boo
     EmitLineTo(line.x2(), line.y2());
     prev = e;
   }
+  if (closed && !first) Join(prev.x(), prev.y(), startTangent, false);
 }
 
 // --- Flattening and scan conversion -------------------------------------------
@@ -422,10 +424,11 @@ void TSpanStroker::ClipEdge(int64_t& xFP, int& top, int& bottom, int64_t slopeFP
   }
 }
 
-bool TSpanStroker::Polyline(QImage& image, const QPoint* points, int count, int width, QRgb color) {
-  if (!points || count < 2 || width < 2 || !Handles(image)) return false;
+bool TSpanStroker::InReach(const QImage& image, const QPoint* points, int count, int& minX, int& minY,
+                           int& maxX, int& maxY) {
   const int w = image.width(), h = image.height();
-  int minX = points[0].x(), maxX = minX, minY = points[0].y(), maxY = minY;
+  minX = maxX = points[0].x();
+  minY = maxY = points[0].y();
   for (int i = 0; i < count; ++i) {
     const QPoint p = points[i];
     if (p.x() < -MaxReach || p.y() < -MaxReach || p.x() > w + MaxReach || p.y() > h + MaxReach) return false;
@@ -434,31 +437,71 @@ bool TSpanStroker::Polyline(QImage& image, const QPoint* points, int count, int 
     minY = std::min(minY, p.y());
     maxY = std::max(maxY, p.y());
   }
-  // Rows and columns the outline can reach: half the width around the
-  // points, and a pixel more for rounding.
-  const int reach = width / 2 + 2;
+  return true;
+}
+
+TSpanStroker::TBegun TSpanStroker::Begin(const QImage& image, int minX, int minY, int maxX, int maxY,
+                                         int reach) {
+  const int w = image.width(), h = image.height();
   FTop = std::max(0, minY - reach);
   FBottom = std::min(h - 1, maxY + reach);
   FLeft = std::clamp(minX - reach, 0, w);
   FRight = std::clamp(maxX + reach, 0, w);
-  if (FTop > FBottom || FLeft >= w || FRight <= 0) return true;
+  if (FTop > FBottom || FLeft >= w || FRight <= 0) return TBegun::Nothing;
   FLeftFP = 0;
   FRightFP = int64_t(w) * 65536;
   FStride = FRight - FLeft + 2;  // the last cell takes crossings right of the box
   // The cells are zero between lines; they only grow.
   const size_t cells = size_t(FBottom - FTop + 1) * size_t(FStride);
-  if (int64_t(cells) > MaxCells) return false;
+  if (int64_t(cells) > MaxCells) return TBegun::TooLarge;
   if (FCells.size() < cells) FCells.resize(cells, 0);
   FUsed.assign(size_t(FBottom - FTop + 1), TRowSpan{INT32_MAX, -1});
+  return TBegun::Ready;
+}
 
+// The outline of the pen along the points, counted into the cells.
+void TSpanStroker::Outline(const QPoint* points, int count, int width, bool closed) {
   FOffset = width / 2.0;
   FBack1X = FBack1Y = FBack2X = FBack2Y = 0;
   FContourOpen = false;
   QLineF forwardStart, backwardStart;
-  StrokeSide(points, count, true, false, forwardStart);
-  StrokeSide(points, count, false, true, backwardStart);
-  if (!forwardStart.isNull()) Join(points[0].x(), points[0].y(), forwardStart, true);
+  StrokeSide(points, count, true, false, closed, forwardStart);
+  StrokeSide(points, count, false, !closed, closed, backwardStart);
+  if (!closed && !forwardStart.isNull()) Join(points[0].x(), points[0].y(), forwardStart, true);
   CloseContour();
+}
+
+bool TSpanStroker::Polyline(QImage& image, const QPoint* points, int count, int width, QRgb color) {
+  if (!points || count < 2 || width < 2 || !Handles(image)) return false;
+  int minX, minY, maxX, maxY;
+  if (!InReach(image, points, count, minX, minY, maxX, maxY)) return false;
+  // Rows and columns the outline can reach: half the width around the
+  // points, and a pixel more for rounding.
+  const TBegun begun = Begin(image, minX, minY, maxX, maxY, width / 2 + 2);
+  if (begun != TBegun::Ready) return begun == TBegun::Nothing;
+  Outline(points, count, width, false);
+  Fill(image, color);
+  return true;
+}
+
+bool TSpanStroker::Polygon(QImage& image, const QPoint* points, int count, QRgb fill, int width, QRgb color) {
+  if (!points || count < 2 || width == 1 || width < 0 || !Handles(image)) return false;
+  int minX, minY, maxX, maxY;
+  if (!InReach(image, points, count, minX, minY, maxX, maxY)) return false;
+  const TBegun begun = Begin(image, minX, minY, maxX, maxY, width / 2 + 2);
+  if (begun != TBegun::Ready) return begun == TBegun::Nothing;
+  if (fill != 0) {
+    // The painter fills first, every edge straight between whole pixels.
+    FContourOpen = false;
+    EmitMoveTo(points[0].x(), points[0].y());
+    for (int i = 1; i < count; ++i) Push(QPointF(points[i]));
+    CloseContour();
+    Fill(image, fill, true);
+  }
+  if (width == 0) return true;
+  FClosed.assign(points, points + count);
+  FClosed.push_back(points[0]);
+  Outline(FClosed.data(), count + 1, width, true);
   Fill(image, color);
   return true;
 }

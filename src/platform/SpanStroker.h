@@ -33,6 +33,13 @@ class TSpanStroker {
   // covers more of a huge image than MaxCells; the caller then draws it with
   // QPainter.
   bool Polyline(QImage& image, const QPoint* points, int count, int width, QRgb color);
+  // The pixels of QPainter's drawPolygon(points, count, Qt::OddEvenFill):
+  // the polygon closed back to its first point, filled by the odd-even rule
+  // in `fill` unless that is 0, then outlined with a pen `width` pixels wide
+  // (as Polyline's, the outline closed with a join where it starts) in
+  // `color` unless width is 0. The same conditions as Polyline's; false
+  // when the caller must draw it with QPainter, having drawn nothing.
+  bool Polygon(QImage& image, const QPoint* points, int count, QRgb fill, int width, QRgb color);
 
   // Coordinates of points the stroker takes, in pixels from the image's
   // edges: bound keeping every 16.16 edge position inside 32 bits.
@@ -44,7 +51,17 @@ class TSpanStroker {
  private:
   // The outline, as the painter's stroker makes it: each side of the line
   // offset by half the width, round joins and ends as cubic arcs.
-  void StrokeSide(const QPoint* points, int count, bool forward, bool capFirst, QLineF& startTangent);
+  // closed: the side ends with a join back to startTangent, the side's first line.
+  void StrokeSide(const QPoint* points, int count, bool forward, bool capFirst, bool closed,
+                  QLineF& startTangent);
+  // Sets the rows and columns of the image the points' box reaches, with
+  // `reach` pixels around it, and readies the cells.
+  enum class TBegun { Nothing, TooLarge, Ready };  // nothing shows; more than MaxCells; go on
+  TBegun Begin(const QImage& image, int minX, int minY, int maxX, int maxY, int reach);
+  // Whether every point lies within MaxReach of the image, with its box.
+  static bool InReach(const QImage& image, const QPoint* points, int count, int& minX, int& minY, int& maxX,
+                      int& maxY);
+  void Outline(const QPoint* points, int count, int width, bool closed);
   void Join(double focalX, double focalY, const QLineF& next, bool cap);
   void EmitMoveTo(double x, double y);
   void EmitLineTo(double x, double y);
@@ -56,7 +73,8 @@ class TSpanStroker {
   void AddEdge(int ax, int ay, int bx, int by);
   void ClipEdge(int64_t& xFP, int& top, int& bottom, int64_t slopeFP, int64_t edgeFP, int winding, bool& done);
   void Count(int64_t x, int64_t delta, int top, int bottom, int winding);
-  void Fill(QImage& image, QRgb color);
+  // Paints the pixels whose winding is not zero, or odd by the odd-even rule.
+  void Fill(QImage& image, QRgb color, bool oddEven = false);
 
   double FOffset = 0;                // half the pen's width
   double FBack1X = 0, FBack1Y = 0;   // the last point emitted
@@ -73,4 +91,5 @@ class TSpanStroker {
   int FStride = 0;
   int FTop = 0, FBottom = -1, FLeft = 0, FRight = 0;  // rows and columns filled
   int64_t FLeftFP = 0, FRightFP = 0;
+  std::vector<QPoint> FClosed;  // a polygon's points with the first again at the end
 };

@@ -49,18 +49,21 @@ void TSpanStroker::Count(int64_t x, int64_t delta, int top, int bottom, int wind
   }
 }
 
-// Paints the pixels whose winding is not zero, row by row over the cells
-// the edges reached, and leaves those cells zero for the next line.
-void TSpanStroker::Fill(QImage& image, QRgb color) {
+// Paints the pixels whose winding is not zero (odd, by the odd-even rule),
+// row by row over the cells the edges reached, and leaves those cells zero
+// for the next outline.
+void TSpanStroker::Fill(QImage& image, QRgb color, bool oddEven) {
   // The image is the painter's device: its pixels are written in place, as
   // the painter writes them (constBits makes no copy).
   uchar* bits = const_cast<uchar*>(image.constBits());
   const qsizetype bpl = image.bytesPerLine();
   const int last = std::min(FRight, image.width() - 1) - FLeft;  // last cell painted
   const int rows = FBottom - FTop + 1;
+  const int32_t mask = oddEven ? 1 : -1;
   for (int r = 0; r < rows; ++r) {
     const TRowSpan used = FUsed[size_t(r)];
     if (used.From > used.To) continue;
+    FUsed[size_t(r)] = TRowSpan{INT32_MAX, -1};
     QRgb* line = reinterpret_cast<QRgb*>(bits + qsizetype(FTop + r) * bpl) + FLeft;
     int32_t* cell = FCells.data() + size_t(r) * size_t(FStride);
     const int end = std::min(used.To, last);
@@ -68,13 +71,13 @@ void TSpanStroker::Fill(QImage& image, QRgb color) {
     int c = used.From;
     while (c <= end) {
       winding += cell[c];
-      if (winding == 0) {
+      if ((winding & mask) == 0) {
         ++c;
         continue;
       }
       const int from = c;
       ++c;
-      while (c <= end && (winding += cell[c]) != 0) ++c;
+      while (c <= end && ((winding += cell[c]) & mask) != 0) ++c;
       std::fill(line + from, line + c, color);
       ++c;
     }

@@ -192,6 +192,59 @@ TEST(SpanStrokerTest, CanvasRoundEndedSegmentsSameAsPainter) {
   }
 }
 
+// Polygons through the canvas: filled by the odd-even rule and outlined
+// with a wide pen closed by a join, or filled with no pen; random rings
+// (crossing themselves, folding back, with repeated points), a star whose
+// middle the odd-even rule leaves empty, and the degenerate ones.
+TEST(SpanStrokerTest, CanvasPolygonsSameAsPainter) {
+  std::mt19937 rng(13);
+  std::uniform_int_distribution<int> widthOf(2, 30), coin(0, 9);
+  std::vector<std::vector<QPoint>> shapes = {
+      {{80, 10}, {100, 110}, {20, 40}, {140, 40}, {60, 110}},
+      {{30, 30}, {130, 30}, {130, 90}, {30, 90}},
+      {{-20, -20}, {180, 10}, {90, 140}},
+      {{40, 40}, {90, 70}},
+      {{40, 40}, {40, 40}, {40, 40}},
+  };
+  for (int i = 0; i < 600; ++i) shapes.push_back(RandomLine(rng));
+  int failures = 0;
+  for (size_t i = 0; i < shapes.size() && failures < 5; ++i) {
+    const std::vector<QPoint>& pts = shapes[i];
+    const int width = coin(rng) < 2 ? 0 : widthOf(rng);  // 0: no pen
+    const bool brush = width == 0 || coin(rng) < 7;
+    std::vector<TPoint> tpts;
+    for (const QPoint& p : pts) tpts.push_back(TPoint(p.x(), p.y()));
+    QImage byCanvas = Blank();
+    {
+      TCanvas canvas(&byCanvas);
+      canvas.Pen.Style = width == 0 ? TPenStyle::Clear : TPenStyle::Solid;
+      canvas.Pen.Width = std::max(2, width);
+      canvas.Pen.Color = 0x0A1EC8;  // QColor(200, 30, 10)
+      canvas.Brush.Style = brush ? TBrushStyle::Solid : TBrushStyle::Clear;
+      canvas.Brush.Color = 0x20C040;  // QColor(64, 192, 32)
+      canvas.Polygon(tpts.data(), int(tpts.size()));
+    }
+    QImage byPainter = Blank();
+    {
+      QPainter p(&byPainter);
+      if (width == 0)
+        p.setPen(Qt::NoPen);
+      else
+        p.setPen(QPen(QColor(200, 30, 10), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.setBrush(brush ? QBrush(QColor(64, 192, 32)) : QBrush(Qt::NoBrush));
+      p.drawPolygon(pts.data(), int(pts.size()), Qt::OddEvenFill);
+    }
+    const int diff = Differing(byCanvas, byPainter);
+    if (diff != 0) {
+      ++failures;
+      std::string s;
+      for (const QPoint& p : pts) s += "(" + std::to_string(p.x()) + "," + std::to_string(p.y()) + ") ";
+      ADD_FAILURE() << "shape " << i << ": width " << width << (brush ? ", brush" : "") << ", " << diff
+                    << " pixels differ: " << s;
+    }
+  }
+}
+
 // Long lines, where the winding counts of many edges meet in every row: a
 // random walk and a zig-zag across the whole height.
 TEST(SpanStrokerTest, SameAsPainterOnLongLines) {
