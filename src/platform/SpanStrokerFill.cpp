@@ -5,6 +5,7 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // One edge of the outline, in 26.6: the rows whose centres lie below its
 // upper end and not below its lower end, each crossed at the edge's
@@ -49,6 +50,26 @@ void TSpanStroker::Count(int64_t x, int64_t delta, int top, int bottom, int wind
   }
 }
 
+namespace {
+
+// The first cell from c to end (or end + 1) that is not zero: most cells
+// between an outline's edges are, and are passed over eight at a time.
+inline int NextNonZero(const int32_t* cell, int c, int end) {
+  while (c + 7 <= end) {
+    uint64_t a, b, d, e;
+    std::memcpy(&a, cell + c, 8);
+    std::memcpy(&b, cell + c + 2, 8);
+    std::memcpy(&d, cell + c + 4, 8);
+    std::memcpy(&e, cell + c + 6, 8);
+    if ((a | b | d | e) != 0) break;
+    c += 8;
+  }
+  while (c <= end && cell[c] == 0) ++c;
+  return c;
+}
+
+}  // namespace
+
 // Paints the pixels whose winding is not zero (odd, by the odd-even rule),
 // row by row over the cells the edges reached, and leaves those cells zero
 // for the next outline.
@@ -69,16 +90,21 @@ void TSpanStroker::Fill(QImage& image, QRgb color, bool oddEven) {
     const int end = std::min(used.To, last);
     int winding = 0;
     int c = used.From;
-    while (c <= end) {
+    for (;;) {
+      c = NextNonZero(cell, c, end);
+      if (c > end) break;
       winding += cell[c];
       if ((winding & mask) == 0) {
         ++c;
         continue;
       }
+      // Inside from c up to the cell whose crossing takes the winding out.
       const int from = c;
-      ++c;
-      while (c <= end && ((winding += cell[c]) & mask) != 0) ++c;
-      std::fill(line + from, line + c, color);
+      for (++c;; ++c) {
+        c = NextNonZero(cell, c, end);
+        if (c > end || ((winding += cell[c]) & mask) == 0) break;
+      }
+      std::fill(line + from, line + std::min(c, end + 1), color);
       ++c;
     }
     std::fill(cell + used.From, cell + used.To + 1, 0);
