@@ -42,9 +42,11 @@ BENCHMARK(BM_RenderTo)->Name("BM_RenderTo/Map10000")->Unit(benchmark::kMilliseco
 
 // The first render in a process, when nothing drawn before has been kept
 // (pictures of turned characters, the font's glyphs): each iteration runs
-// this program afresh with --cold-render, which renders the map twice and
-// prints both times; the iteration takes the first, and cold_over_warm is
-// the first over the second inside that one process.
+// this program afresh with --cold-render, which renders the map cold, then
+// again until the renders are warm (they make no new pictures, as in
+// BM_RenderTo's repaints), and prints the cold time and one warm render's
+// time. The iteration takes the first; cold_over_warm is the first over the
+// warm one inside that one process. Both are processor times.
 void BM_RenderToCold(benchmark::State& state) {
   double coldSum = 0, warmSum = 0;
   for (auto _ : state) {
@@ -156,13 +158,18 @@ int RunColdRender() {
   QImage img(Width, Height, QImage::Format_RGB32);
   // Processor time, as the other benchmarks report it: the machine may be
   // busy with other work while the child runs.
-  double seconds[2];
-  for (double& s : seconds) {
+  auto render = [&](int* made = nullptr) {
     const std::clock_t start = std::clock();
     TCanvas canvas(&img);
     TMapRenderer(*data, Width, Height).RenderTo(canvas);
-    s = double(std::clock() - start) / CLOCKS_PER_SEC;
-  }
-  std::printf("%.9f %.9f\n", seconds[0], seconds[1]);
+    const double s = double(std::clock() - start) / CLOCKS_PER_SEC;
+    if (made) *made = canvas.TurnedMade();
+    return s;
+  };
+  const double cold = render();
+  // Renders until one makes no new picture (bound: 64 renders).
+  for (int i = 0, made = 1; made > 0 && i < 64; ++i) render(&made);
+  const double warm = render();
+  std::printf("%.9f %.9f\n", cold, warm);
   return 0;
 }

@@ -141,6 +141,8 @@ class TCanvas {
   // MaxCanvasFonts the canvas leaves text out.
   uint64_t TextsWritten() const { return FTextsWritten; }
   int FontsMade() const { return FFontsMade; }
+  // Pictures of turned text this canvas made (kept for later canvases).
+  int TurnedMade() const { return FTurnedMade; }
 
   // Drawing operations issued so far (lines, polylines, polygons, ellipses,
   // rectangles, stretch draws and texts).
