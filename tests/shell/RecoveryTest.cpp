@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "MainFormAccess.h"
+#include "MainWindowTest.h"
 #include "TestUtil.h"
 #include "editor/MapForm.h"
 #include "model/MapFileIO.h"
@@ -25,18 +26,15 @@
 
 namespace {
 
-class Recovery : public testing::Test {
+class Recovery : public MainWindowTest {
  protected:
   void SetUp() override {
-    ResetDrawingSettings();
-    ASSERT_TRUE(FDir.isValid());
     FFolder = MapRecovery::Folder();
     QDir(FFolder).removeRecursively();
-    FForm = std::make_unique<TFormMain>();
+    MainWindowTest::SetUp();
   }
   void TearDown() override {
-    FForm.reset();
-    ProcessEvents();
+    MainWindowTest::TearDown();
     QDir(FFolder).removeRecursively();
   }
 
@@ -63,10 +61,7 @@ class Recovery : public testing::Test {
   }
 
   // The map as a map file would hold it (byte-order mark and text).
-  QByteArray MapFileBytes() const {
-    const std::unique_ptr<TMapData> d(FForm->MapForm()->GetMapData());
-    return QByteArray("\xEF\xBB\xBF") + d->ToJsonUtf8();
-  }
+  QByteArray MapFileBytes() const { return QByteArray("\xEF\xBB\xBF") + MapText(); }
 
   QString WriteRoadFile() {
     TMapData d;
@@ -76,11 +71,7 @@ class Recovery : public testing::Test {
     return path;
   }
 
-  QTemporaryDir FDir;
   QString FFolder;
-  TScriptedDialogs FDialogs;
-  TScopedDialogs FScope{&FDialogs};
-  std::unique_ptr<TFormMain> FForm;
 };
 
 }  // namespace
