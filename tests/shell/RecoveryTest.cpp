@@ -32,7 +32,16 @@ class Recovery : public MainWindowTest {
     FFolder = MapRecovery::Folder();
     QDir(FFolder).removeRecursively();
     MainWindowTest::SetUp();
+    HoldBackgroundCopies();
   }
+  // A new tool window, as a new run of the program starts it.
+  void NewForm() {
+    FForm = std::make_unique<TFormMain>();
+    HoldBackgroundCopies();
+  }
+  // Copies are written only where a test says so (WriteNow, a discard, the
+  // end), never by the clock.
+  void HoldBackgroundCopies() { FForm->Recovery().SetDelay(-1); }
   void TearDown() override {
     MainWindowTest::TearDown();
     QDir(FFolder).removeRecursively();
@@ -90,7 +99,7 @@ TEST_F(Recovery, EveryWayOfDiscardingKeepsOneCopyOfTheDiscardedMap) {
   for (const auto& [name, discard] : ways) {
     SCOPED_TRACE(name);
     QDir(FFolder).removeRecursively();
-    FForm = std::make_unique<TFormMain>();
+    NewForm();
     DrawLine(40);
     DrawLine(60);
     ASSERT_EQ(FForm->MapForm()->Data().Lines.Count(), 2);
@@ -123,7 +132,7 @@ TEST_F(Recovery, UnchangedOpenedOrSavedMapsLeaveNoCopy) {
   EXPECT_TRUE(Copies().isEmpty());
 
   // A change after saving, or an undo, counts again.
-  FForm = std::make_unique<TFormMain>();
+  NewForm();
   DrawLine(40);
   FDialogs.SaveFiles.push_back(FDir.filePath(QStringLiteral("saved.json")));
   QTest::mouseClick(FForm->FindButton(QStringLiteral("保　存")), Qt::LeftButton);
@@ -180,7 +189,7 @@ TEST_F(Recovery, AnUnwritableFolderDoesNotStopClosingAndIsToldOncePerRun) {
   EXPECT_EQ(QFile(blocker).size(), 0);
 
   // A new run tells again, also when the failure comes first at the close.
-  FForm = std::make_unique<TFormMain>();
+  NewForm();
   FForm->Recovery().Folder = blocker + QStringLiteral("/recovery");
   DrawLine(40);
   FForm->close();
