@@ -322,3 +322,28 @@ TEST_F(PointEditTest, OnlyARightClickThatEndsNothingAsksForTheMenu) {
   Release(360, 300);
   EXPECT_FALSE(Editor.ContextMenuWanted());
 }
+
+// A handle grabbed and nudged by an arrow before any move: Esc brings back
+// the element as the press found it (the nudge took the gesture's snapshot).
+TEST_F(PointEditTest, HandleDragsNudgedWhileHeldGoBackOnEsc) {
+  const TMapLine* road = AddRoad(Doc(), {{100, 100}, {200, 100}});
+  const TMapSymbol* s = AddSymbol(Doc(), {300, 300}, 20, 10);
+  const QByteArray before = Editor.Data().ToJsonUtf8();
+  DoubleClick(150, 100);
+  ASSERT_EQ(Editor.PointTool().Line(), road);
+  Press(200, 100);  // the end point's handle
+  EXPECT_TRUE(Key(Qt::Key_Right));
+  EXPECT_NE(Editor.Data().ToJsonUtf8(), before);
+  EXPECT_TRUE(Key(Qt::Key_Escape));
+  Release(200, 100);
+  EXPECT_EQ(Editor.Data().ToJsonUtf8(), before);
+
+  DoubleClick(310, 305);
+  ASSERT_EQ(Editor.ResizeTool().Symbol(), s);
+  Press(320, 310);  // the bottom right corner
+  EXPECT_TRUE(Key(Qt::Key_Right));
+  EXPECT_NE(Editor.Data().ToJsonUtf8(), before);
+  EXPECT_TRUE(Key(Qt::Key_Escape));
+  Release(320, 310);
+  EXPECT_EQ(Editor.Data().ToJsonUtf8(), before);
+}

@@ -42,6 +42,7 @@ bool TPointEditTool::PressHandle(const TPointerEvent& e, TRepaint& repaint) {
   const int h = HandleAt(e.At);
   if (h < 0) return false;
   FDrag = FActive = h;
+  FBefore = FElement->Points;  // what Esc brings back, whichever edit comes first
   Host.EndMove();
   repaint |= TRepaint::All;
   return true;
@@ -60,7 +61,6 @@ bool TPointEditTool::Move(const TPointerEvent& e, TRepaint& repaint) {
     FDrag = -1;
     return false;
   }
-  if (!Host.MoveUndoSaved()) FBefore = FElement->Points;
   Host.SaveMoveUndo();
   TPoint p = e.At;
   const QList<TPoint> handles = Handles();

@@ -46,5 +46,5 @@ class TPointEditTool : public THandleTool<TMapLine> {
   TRepaint InsertPoint(TPoint p);
 
   int FActive = -1;
-  QList<TPoint> FBefore;  // the line's points when the drag's snapshot was taken
+  QList<TPoint> FBefore;  // the line's points when the handle was grabbed
 };

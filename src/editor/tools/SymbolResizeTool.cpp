@@ -50,6 +50,10 @@ bool TSymbolResizeTool::PressHandle(const TPointerEvent& e, TRepaint& repaint) {
   FAnchor = Handles()[(best + 2) % 4];
   FWidth0 = FElement->Width;
   FHeight0 = FElement->Height;
+  // What Esc brings back, whichever edit comes first.
+  FBeforeLocation = FElement->Location;
+  FBeforeWidth = FElement->Width;
+  FBeforeHeight = FElement->Height;
   Host.EndMove();
   repaint |= TRepaint::All;
   return true;
@@ -76,11 +80,6 @@ bool TSymbolResizeTool::Move(const TPointerEvent& e, TRepaint& repaint) {
     scale = std::min({scale, double(MaxSymbolSide) / FWidth0, double(MaxSymbolSide) / FHeight0});
     width = Side(FWidth0 * scale);
     height = Side(FHeight0 * scale);
-  }
-  if (!Host.MoveUndoSaved()) {
-    FBeforeLocation = FElement->Location;
-    FBeforeWidth = FElement->Width;
-    FBeforeHeight = FElement->Height;
   }
   Host.SaveMoveUndo();
   TMapSymbol* s = Host.Document().Symbols.Edit(FElement);

@@ -34,7 +34,7 @@ class TSymbolResizeTool : public THandleTool<TMapSymbol> {
  private:
   TPoint FAnchor;    // the opposite corner, which stays
   int32_t FWidth0 = 0, FHeight0 = 0;  // the size when the corner was grabbed
-  // The symbol when the drag's snapshot was taken.
+  // The symbol when the corner was grabbed.
   TPoint FBeforeLocation;
   int32_t FBeforeWidth = 0, FBeforeHeight = 0;
 };
