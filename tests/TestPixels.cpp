@@ -41,3 +41,13 @@ int CountColor(const QImage& image, TColor c, QRect r) {
     for (int x = r.left(); x <= r.right(); ++x) n += PixelAt(image, x, y) == c;
   return n;
 }
+
+int Differing(const QImage& a, const QImage& b) { return Differing(a, b, a.rect()); }
+
+int Differing(const QImage& a, const QImage& b, const QRect& r) {
+  if (a.size() != b.size()) return -1;
+  int n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+  return n;
+}

@@ -35,3 +35,8 @@ TBitmap SymbolPicture(int w, int h, std::initializer_list<std::pair<QRect, QColo
 
 // Pixels of colour c in r (the whole image when r is null).
 int CountColor(const QImage& image, TColor c, QRect r = QRect());
+
+// Pixels that differ between a and b, in all of them or only in r; -1 when
+// the images differ in size.
+int Differing(const QImage& a, const QImage& b);
+int Differing(const QImage& a, const QImage& b, const QRect& r);

@@ -1,5 +1,9 @@
 #include "TestUtil.h"
 
+#include <gtest/gtest.h>
+
+#include <QFile>
+
 void ResetDrawingSettings() { DrawingSettings = TDrawingSettings(); }
 
 TMapLine* MakeLine(const QString& type, std::initializer_list<TPoint> points, float width) {
@@ -24,4 +28,15 @@ TMapText* AddText(TMapData& d, TPoint at, const QString& text, float size) {
   t->Location = at;
   t->FontSize = size;
   return AddEditable(d.Texts, t);
+}
+
+QByteArray ReadFileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
+void WriteFileBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  ASSERT_EQ(f.write(bytes), bytes.size());
 }

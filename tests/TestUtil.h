@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the tests of the model and the layers above it.
 
+#include <QByteArray>
 #include <QString>
 
 #include "TestPixels.h"
@@ -23,3 +24,9 @@ T* AddEditable(TObjectList<T>& list, P item) {
 // A symbol or a text added to d.
 TMapSymbol* AddSymbol(TMapData& d, TPoint at, int w = 32, int h = 32);
 TMapText* AddText(TMapData& d, TPoint at, const QString& text = QStringLiteral("文"), float size = 16.0f);
+
+// The bytes of the file at path, or "(unreadable)" when it cannot be read.
+QByteArray ReadFileBytes(const QString& path);
+// Writes bytes to the file at path (made or emptied first); fails the test
+// when it cannot.
+void WriteFileBytes(const QString& path, const QByteArray& bytes);

@@ -26,6 +26,28 @@ const T* AddShifted(TObjectList<T>& list, std::unique_ptr<T> copy, int64_t d) {
   return list.Add(std::move(copy));
 }
 
+// A copy of one element, whichever kind it is (the others stay null).
+struct TElementCopy {
+  std::unique_ptr<TMapLine> Line;
+  std::unique_ptr<TMapSymbol> Symbol;
+  std::unique_ptr<TMapText> Text;
+};
+
+TElementCopy CopyOf(const TMapLine* line, const TMapSymbol* symbol, const TMapText* text) {
+  TElementCopy copy;
+  copy.Line.reset(line ? line->Clone() : nullptr);
+  copy.Symbol.reset(symbol ? symbol->Clone() : nullptr);
+  copy.Text.reset(text ? text->Clone() : nullptr);
+  return copy;
+}
+
+// The copy added to data d further right and down; it is what is selected next.
+TSelection AddShifted(TMapData& data, TElementCopy copy, int64_t d) {
+  if (copy.Line) return TSelection(AddShifted(data.Lines, std::move(copy.Line), d));
+  if (copy.Symbol) return TSelection(AddShifted(data.Symbols, std::move(copy.Symbol), d));
+  return TSelection(AddShifted(data.Texts, std::move(copy.Text), d));
+}
+
 }  // namespace
 
 QByteArray TMapEditor::SelectedElementJson() const {
@@ -72,17 +94,12 @@ TRepaint TMapEditor::Paste(const QByteArray& json) {
   const int64_t d = int64_t(kStep) * count;
   // The symbol's picture is cut from the sheet by its number, as when a map is opened.
   SymbolSheet::RestoreSymbolImages(FSheet, FSheetRows, *read);
-  std::unique_ptr<TMapLine> line(read->Lines.Empty() ? nullptr : read->Lines[0]->Clone());
-  std::unique_ptr<TMapSymbol> symbol(read->Symbols.Empty() ? nullptr : read->Symbols[0]->Clone());
-  std::unique_ptr<TMapText> text(read->Texts.Empty() ? nullptr : read->Texts[0]->Clone());
+  TElementCopy copy = CopyOf(read->Lines.Empty() ? nullptr : read->Lines[0],
+                             read->Symbols.Empty() ? nullptr : read->Symbols[0],
+                             read->Texts.Empty() ? nullptr : read->Texts[0]);
   FText.Cancel();
   SaveUndo();
-  if (line)
-    FSelection = TSelection(AddShifted(FData->Lines, std::move(line), d));
-  else if (symbol)
-    FSelection = TSelection(AddShifted(FData->Symbols, std::move(symbol), d));
-  else
-    FSelection = TSelection(AddShifted(FData->Texts, std::move(text), d));
+  FSelection = AddShifted(*FData, std::move(copy), d);
   FLastPasted = json;
   FPasteCount = count;
   return Requested(TRepaint::All);
@@ -90,16 +107,9 @@ TRepaint TMapEditor::Paste(const QByteArray& json) {
 
 TRepaint TMapEditor::Duplicate() {
   if (GestureInProgress() || FSelection.Empty()) return TRepaint::None;
-  std::unique_ptr<TMapLine> line(FSelection.Line() ? FSelection.Line()->Clone() : nullptr);
-  std::unique_ptr<TMapSymbol> symbol(FSelection.Symbol() ? FSelection.Symbol()->Clone() : nullptr);
-  std::unique_ptr<TMapText> text(FSelection.Text() ? FSelection.Text()->Clone() : nullptr);
+  TElementCopy copy = CopyOf(FSelection.Line(), FSelection.Symbol(), FSelection.Text());
   FText.Cancel();
   SaveUndo();
-  if (line)
-    FSelection = TSelection(AddShifted(FData->Lines, std::move(line), kStep));
-  else if (symbol)
-    FSelection = TSelection(AddShifted(FData->Symbols, std::move(symbol), kStep));
-  else
-    FSelection = TSelection(AddShifted(FData->Texts, std::move(text), kStep));
+  FSelection = AddShifted(*FData, std::move(copy), kStep);
   return Requested(TRepaint::All);
 }

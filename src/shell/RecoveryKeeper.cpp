@@ -11,9 +11,17 @@ TRecoveryKeeper::TRecoveryKeeper(QObject* parent) : QObject(parent) {
   connect(&FTimer, &QTimer::timeout, this, [this] { WriteNow(); });
 }
 
+void TRecoveryKeeper::SetDelay(int ms) {
+  FTimed = ms >= 0;
+  if (FTimed)
+    FTimer.setInterval(ms);
+  else
+    FTimer.stop();
+}
+
 void TRecoveryKeeper::Changed() {
   FChanged = true;
-  FTimer.start();
+  if (FTimed) FTimer.start();
 }
 
 void TRecoveryKeeper::WriteNow() {

@@ -25,7 +25,10 @@ class TRecoveryKeeper : public QObject {
 
   // Bound: the background copy follows the last change after this long.
   static constexpr int DefaultDelayMs = 3000;
-  void SetDelay(int ms) { FTimer.setInterval(ms); }
+  // A negative delay: no copy in the background; a change waits for
+  // WriteNow, a discard or the program's end (tests use it to leave nothing
+  // to the clock).
+  void SetDelay(int ms);
   bool Pending() const { return FTimer.isActive(); }
 
   // The document changed: the copy is written once it rests for the delay.
@@ -43,6 +46,7 @@ class TRecoveryKeeper : public QObject {
 
  private:
   QTimer FTimer;
+  bool FTimed = true;
   QString FPath;
   bool FChanged = false;
   bool FTold = false;

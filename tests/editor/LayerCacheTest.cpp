@@ -40,25 +40,11 @@ class LayerCacheTest : public MapWindowTest {
     DrawingSettings.LineWidth = 10.0f;
   }
 
-  QImage Shown() { return Surface()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
-
-  QImage FullRepaint() {
-    QImage image(Surface()->size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    TCanvas canvas(&image);
-    Form.RenderTo(canvas);
-    return image;
-  }
-
   void ExpectSameAsFullRepaint(const char* moment) {
     const QImage shown = Shown();
-    const QImage full = FullRepaint();
+    const QImage full = Rendered();
     ASSERT_EQ(shown.size(), full.size()) << moment;
-    int differing = 0;
-    for (int y = 0; y < full.height(); ++y)
-      for (int x = 0; x < full.width(); ++x)
-        if (shown.pixel(x, y) != full.pixel(x, y)) ++differing;
-    EXPECT_EQ(differing, 0) << moment;
+    EXPECT_EQ(Differing(shown, full), 0) << moment;
   }
 };
 

@@ -2,40 +2,14 @@
 // modifiers in, edits and repaint requests out.
 #include <gtest/gtest.h>
 
+#include "EditorTestInput.h"
 #include "TestUtil.h"
 #include "editor/MapEditor.h"
 #include "model/MapVocabulary.h"
 
 namespace {
 
-class MapEditorTest : public ::testing::Test {
- protected:
-  void SetUp() override { ResetDrawingSettings(); }
-  void TearDown() override { ResetDrawingSettings(); }
-
-  TMapData& Doc() { return const_cast<TMapData&>(Editor.Data()); }
-  TRepaint Press(int x, int y, Qt::KeyboardModifiers mods = Qt::NoModifier, Qt::MouseButton b = Qt::LeftButton) {
-    Held |= b;
-    return Editor.Press({TPoint(x, y), b, Held, mods});
-  }
-  TRepaint Move(int x, int y, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    return Editor.Move({TPoint(x, y), Qt::NoButton, Held, mods});
-  }
-  TRepaint Release(int x, int y, Qt::KeyboardModifiers mods = Qt::NoModifier, Qt::MouseButton b = Qt::LeftButton) {
-    Held &= ~Qt::MouseButtons(b);
-    return Editor.Release({TPoint(x, y), b, Held, mods});
-  }
-  bool Key(int key, Qt::KeyboardModifiers mods, TRepaint& repaint) { return Editor.Key({key, mods}, repaint); }
-
-  TMapEditor Editor;
-  Qt::MouseButtons Held;
-};
-
-TBitmap Cell(int w, int h) {
-  TBitmap b;
-  b.SetSize(w, h);
-  return b;
-}
+class MapEditorTest : public MapEditorInputTest {};
 
 }  // namespace
 

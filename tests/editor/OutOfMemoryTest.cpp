@@ -10,6 +10,7 @@
 
 #include "FailingAlloc.h"
 #include "MapFormAccess.h"
+#include "MapFormWithSheet.h"
 #include "TestUtil.h"
 #include "platform/AppPaths.h"
 
@@ -42,21 +43,8 @@ TState StateOf(const TFormMap& f) {
   return s;
 }
 
-class MapFormOutOfMemory : public ::testing::Test {
+class MapFormOutOfMemory : public MapFormWithSheet {
  protected:
-  void SetUp() override {
-    ResetDrawingSettings();
-    QImage sheet(400, 600, QImage::Format_RGB32);
-    sheet.fill(Qt::white);
-    ASSERT_TRUE(sheet.save(FDir.path() + QStringLiteral("/記号１.png")));
-    AppPaths::SetExeDirOverride(FDir.path());
-    FForm = std::make_unique<TFormMap>();
-  }
-  void TearDown() override {
-    FForm.reset();
-    AppPaths::SetExeDirOverride(QString());
-  }
-
   // Runs step with the n-th allocation failing, for n = 1, 2, ... until it
   // goes through; every failed try must leave the window as it was. Returns
   // the number of failed tries.
@@ -71,9 +59,6 @@ class MapFormOutOfMemory : public ::testing::Test {
     ADD_FAILURE() << "never went through";
     return 0;
   }
-
-  QTemporaryDir FDir;
-  std::unique_ptr<TFormMap> FForm;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 // Esc, the order of elements and when the context menu is asked for.
 #include <gtest/gtest.h>
 
+#include "EditorTestInput.h"
 #include "TestUtil.h"
 #include "editor/MapEditor.h"
 #include "model/MapVocabulary.h"
@@ -11,41 +12,8 @@ namespace {
 
 using Points = QList<TPoint>;
 
-class PointEditTest : public ::testing::Test {
+class PointEditTest : public MapEditorInputTest {
  protected:
-  void SetUp() override { ResetDrawingSettings(); }
-  void TearDown() override { ResetDrawingSettings(); }
-
-  TMapData& Doc() { return const_cast<TMapData&>(Editor.Data()); }
-  TRepaint Press(int x, int y, Qt::KeyboardModifiers mods = Qt::NoModifier, Qt::MouseButton b = Qt::LeftButton) {
-    Held |= b;
-    return Editor.Press({TPoint(x, y), b, Held, mods});
-  }
-  TRepaint Move(int x, int y, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    return Editor.Move({TPoint(x, y), Qt::NoButton, Held, mods});
-  }
-  TRepaint Release(int x, int y, Qt::KeyboardModifiers mods = Qt::NoModifier, Qt::MouseButton b = Qt::LeftButton) {
-    Held &= ~Qt::MouseButtons(b);
-    return Editor.Release({TPoint(x, y), b, Held, mods});
-  }
-  void Drag(std::initializer_list<TPoint> path, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    const TPoint* p = path.begin();
-    Press(p->X, p->Y, mods);
-    for (++p; p != path.end(); ++p) Move(p->X, p->Y, mods);
-    Release((path.end() - 1)->X, (path.end() - 1)->Y, mods);
-  }
-  // As the window delivers one: press, release, a second press, the double-click, release.
-  void DoubleClick(int x, int y) {
-    Press(x, y);
-    Release(x, y);
-    Press(x, y);
-    Editor.DoubleClick({TPoint(x, y), Qt::LeftButton, Held, Qt::NoModifier});
-    Release(x, y);
-  }
-  bool Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    TRepaint repaint = TRepaint::None;
-    return Editor.Key({key, mods}, repaint);
-  }
   Points HandlePoints() const {
     Points out;
     for (const TMapEditor::THandle& h : Editor.Handles()) out.append(h.At);
@@ -57,9 +25,6 @@ class PointEditTest : public ::testing::Test {
     for (int i = 0; i < Editor.Data().Lines.Count(); ++i) out.push_back(Editor.Data().Lines[i]->Points);
     return out;
   }
-
-  TMapEditor Editor;
-  Qt::MouseButtons Held;
 };
 
 TMapLine* AddRoad(TMapData& d, std::initializer_list<TPoint> points) {
@@ -356,4 +321,29 @@ TEST_F(PointEditTest, OnlyARightClickThatEndsNothingAsksForTheMenu) {
   EXPECT_EQ(Editor.Data().Lines.Count(), 2);
   Release(360, 300);
   EXPECT_FALSE(Editor.ContextMenuWanted());
+}
+
+// A handle grabbed and nudged by an arrow before any move: Esc brings back
+// the element as the press found it (the nudge took the gesture's snapshot).
+TEST_F(PointEditTest, HandleDragsNudgedWhileHeldGoBackOnEsc) {
+  const TMapLine* road = AddRoad(Doc(), {{100, 100}, {200, 100}});
+  const TMapSymbol* s = AddSymbol(Doc(), {300, 300}, 20, 10);
+  const QByteArray before = Editor.Data().ToJsonUtf8();
+  DoubleClick(150, 100);
+  ASSERT_EQ(Editor.PointTool().Line(), road);
+  Press(200, 100);  // the end point's handle
+  EXPECT_TRUE(Key(Qt::Key_Right));
+  EXPECT_NE(Editor.Data().ToJsonUtf8(), before);
+  EXPECT_TRUE(Key(Qt::Key_Escape));
+  Release(200, 100);
+  EXPECT_EQ(Editor.Data().ToJsonUtf8(), before);
+
+  DoubleClick(310, 305);
+  ASSERT_EQ(Editor.ResizeTool().Symbol(), s);
+  Press(320, 310);  // the bottom right corner
+  EXPECT_TRUE(Key(Qt::Key_Right));
+  EXPECT_NE(Editor.Data().ToJsonUtf8(), before);
+  EXPECT_TRUE(Key(Qt::Key_Escape));
+  Release(320, 310);
+  EXPECT_EQ(Editor.Data().ToJsonUtf8(), before);
 }

@@ -23,16 +23,6 @@ class PointEditWindowTest : public MapWindowTest {
     if (QMenu* menu = Form.ContextMenu()) menu->close();
     MapWindowTest::TearDown();
   }
-  // What the surface shows.
-  QImage Shown() { return Surface()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
-  // What a copy of the map gets.
-  QImage Copied() {
-    QImage img(Surface()->size(), QImage::Format_RGB32);
-    img.fill(Qt::white);
-    TCanvas canvas(&img);
-    Form.RenderTo(canvas);
-    return img;
-  }
   void RightClick(int x, int y) {
     Press(x, y, Qt::NoModifier, Qt::RightButton);
     Release(x, y, Qt::NoModifier, Qt::RightButton);
@@ -56,7 +46,7 @@ TEST_F(PointEditWindowTest, HandlesShowOnTheWindowOnlyAndADraggedPointUndoesInOn
   QWindow* window = Form.windowHandle();
   ASSERT_NE(window, nullptr);
   TMapLine* road = AddEditable(Doc().Lines, MakeLine(LineTypes::Plain, {{100, 100}, {300, 100}, {300, 250}}, 1));
-  const QImage copyBefore = Copied();
+  const QImage copyBefore = Rendered();
 
   QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(200, 100));
   ASSERT_EQ(Form.Editor().PointTool().Line(), road);
@@ -68,13 +58,13 @@ TEST_F(PointEditWindowTest, HandlesShowOnTheWindowOnlyAndADraggedPointUndoesInOn
   EXPECT_EQ(shown.pixel(297, 247), qRgb(0, 0, 255));
   EXPECT_EQ(shown.pixel(303, 253), qRgb(0, 0, 255));
   EXPECT_NE(shown.pixel(307, 250), qRgb(0, 0, 255));
-  const QImage copyEditing = Copied();
+  const QImage copyEditing = Rendered();
   EXPECT_EQ(copyEditing.pixel(297, 247), qRgb(255, 255, 255));
   // The copy shows the selected line's highlight and nothing more.
   TFormMapTest::ClearSelection(Form);
-  EXPECT_EQ(Copied(), copyBefore);
+  EXPECT_EQ(Rendered(), copyBefore);
   TFormMapTest::Select(Form, static_cast<const TMapLine*>(road));
-  EXPECT_EQ(Copied(), copyEditing);
+  EXPECT_EQ(Rendered(), copyEditing);
 
   QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, QPoint(300, 252));
   QTest::mouseMove(window, QPoint(320, 260));

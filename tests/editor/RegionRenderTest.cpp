@@ -82,14 +82,6 @@ QRect Ink(const QImage& image) {
   return r < 0 ? QRect() : QRect(QPoint(l, t), QPoint(r, b));
 }
 
-int Differing(const QImage& a, const QImage& b, const QRect& r) {
-  int n = 0;
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x)
-      if (a.pixel(x, y) != b.pixel(x, y)) ++n;
-  return n;
-}
-
 }  // namespace
 
 TEST(RegionRenderTest, ASliceDrawnForARegionHasTheWholeSlicesPixelsThere) {

@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "EditorTestInput.h"
 #include "MapFormAccess.h"
 #include "TestUtil.h"
+#include "platform/Canvas.h"
 
 class MapWindowTest : public ::testing::Test {
  protected:
@@ -59,6 +62,18 @@ class MapWindowTest : public ::testing::Test {
     return e.isAccepted();
   }
 
+  // What the surface shows.
+  QImage Shown() { return Surface()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  // What RenderTo gives on white at the surface's size: what copies, prints
+  // and exports get.
+  QImage Rendered() {
+    QImage image(Surface()->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TCanvas canvas(&image);
+    Form.RenderTo(canvas);
+    return image;
+  }
+
   // Paint events the surface received since the last call.
   int Paints() {
     ProcessEvents();
@@ -95,10 +110,3 @@ class MapWindowTest : public ::testing::Test {
   int FPaintCount = 0;
   PaintCounter FPaintCounter{FPaintCount};
 };
-
-// A bitmap of w x h white pixels, as a palette pick hands it over.
-inline TBitmap Cell(int w, int h) {
-  TBitmap b;
-  b.SetSize(w, h);
-  return b;
-}

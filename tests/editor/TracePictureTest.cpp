@@ -44,17 +44,6 @@ class TracePictureTest : public MapWindowTest {
     Form.TraceChanged();
   }
 
-  QImage Shown() { return Surface()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
-
-  // What RenderTo gives: copies, prints and exports.
-  QImage Rendered() {
-    QImage image(Surface()->size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    TCanvas canvas(&image);
-    Form.RenderTo(canvas);
-    return image;
-  }
-
   // The map over the picture, put together here: white, the picture's
   // rectangle in its colour, then the map without its white background.
   QImage MapOverPicture() {
@@ -69,14 +58,6 @@ class TracePictureTest : public MapWindowTest {
     return image;
   }
 
-  static int Differing(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return -1;
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-      for (int x = 0; x < a.width(); ++x)
-        if (a.pixel(x, y) != b.pixel(x, y)) ++n;
-    return n;
-  }
 };
 
 }  // namespace

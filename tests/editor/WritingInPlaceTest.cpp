@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "EditorTestInput.h"
 #include "TestUtil.h"
 #include "ToolsTestInput.h"
 #include "editor/MapEditor.h"
@@ -15,21 +16,8 @@
 
 namespace {
 
-class WritingInPlace : public ::testing::Test {
+class WritingInPlace : public MapEditorInputTest {
  protected:
-  void SetUp() override { ResetDrawingSettings(); }
-  void TearDown() override { ResetDrawingSettings(); }
-
-  TMapData& Doc() { return const_cast<TMapData&>(Editor.Data()); }
-  void Press(int x, int y) {
-    Held |= Qt::LeftButton;
-    Editor.Press({TPoint(x, y), Qt::LeftButton, Held, {}});
-  }
-  void Move(int x, int y) { Editor.Move({TPoint(x, y), Qt::NoButton, Held, {}}); }
-  void Release(int x, int y) {
-    Held &= ~Qt::MouseButtons(Qt::LeftButton);
-    Editor.Release({TPoint(x, y), Qt::LeftButton, Held, {}});
-  }
   // A double-click as the window hands it on; the hand shakes a little
   // between its second press and the release.
   TRepaint DoubleClick(int x, int y) {
@@ -41,9 +29,6 @@ class WritingInPlace : public ::testing::Test {
     Release(x + 3, y + 2);
     return r;
   }
-
-  TMapEditor Editor;
-  Qt::MouseButtons Held;
 };
 
 }  // namespace
@@ -248,13 +233,6 @@ class WritingInTheWindow : public MapWindowTest {
     for (const QChar c : words)
       QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
   }
-  QImage Copy() {
-    QImage image(Surface()->size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    TCanvas canvas(&image);
-    Form.RenderTo(canvas);
-    return image;
-  }
 };
 
 }  // namespace
@@ -287,7 +265,7 @@ TEST_F(WritingInTheWindow, EnterAppliesTheWordsTypedAsOneStepAndEscLeavesThemAsT
   DoubleClick(105, 125);
   editor = Form.TextEditor();
   ASSERT_NE(editor, nullptr);
-  const QImage open = Copy();
+  const QImage open = Rendered();
   Type(editor, QStringLiteral("南口"));
   QTest::keyClick(editor, Qt::Key_Delete);  // the editor's, not the map's
   QTest::keyClick(editor, Qt::Key_Escape);
@@ -295,7 +273,7 @@ TEST_F(WritingInTheWindow, EnterAppliesTheWordsTypedAsOneStepAndEscLeavesThemAsT
   ASSERT_EQ(Doc().Texts.Count(), 1);
   EXPECT_EQ(Doc().Texts[0]->Text, QStringLiteral("北口"));
   EXPECT_EQ(Form.UndoCount(), 0);
-  EXPECT_EQ(Copy(), open);  // the editor is the window's, never in the map's pictures
+  EXPECT_EQ(Rendered(), open);  // the editor is the window's, never in the map's pictures
 }
 
 TEST_F(WritingInTheWindow, APressBesideTheEditorOrLosingTheFocusAppliesTheWords) {

@@ -19,15 +19,6 @@ using TDoc = std::unique_ptr<TMapData>;
 class MapFileIO : public testing::Test {
  protected:
   QString Path(const QString& name) const { return FDir.filePath(name); }
-  static QByteArray Bytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  }
-  static void Write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-  }
   // The message ReadMapFile fails with, or "(no error)".
   static QString ReadError(const QString& path, int64_t limit = MaxMapJsonBytes) {
     try {
@@ -66,7 +57,7 @@ TEST_F(MapFileIO, SavingAndOpeningShareOneLimitOnTheText) {
   const QString file = Path(QStringLiteral("map.json"));
 
   WriteMapFile(file, d, limit);
-  EXPECT_EQ(Bytes(file), "\xEF\xBB\xBF" + text);
+  EXPECT_EQ(ReadFileBytes(file), "\xEF\xBB\xBF" + text);
   EXPECT_EQ(ReadError(file, limit), "(no error)");
   EXPECT_EQ(ReadError(file, limit - 1), MapJsonTooLargeMessage());
 
@@ -77,10 +68,10 @@ TEST_F(MapFileIO, SavingAndOpeningShareOneLimitOnTheText) {
   } catch (const EMapError& e) {
     EXPECT_EQ(e.Message(), MapTooLargeToSaveMessage());
   }
-  EXPECT_EQ(Bytes(file), "\xEF\xBB\xBF" + text);
+  EXPECT_EQ(ReadFileBytes(file), "\xEF\xBB\xBF" + text);
 
   // Without a byte-order mark the same text opens at the same limit.
-  Write(file, text);
+  WriteFileBytes(file, text);
   EXPECT_EQ(ReadError(file, limit), "(no error)");
   EXPECT_EQ(ReadError(file, limit - 1), MapJsonTooLargeMessage());
 }
@@ -93,7 +84,7 @@ TEST_F(MapFileIO, WhatOpensWithinTheLimitSavesWithinIt) {
   for (int i = 1; i < 200; ++i) symbols += ",{}";
   symbols += "],\"Texts\":[]}";
   const QString file = Path(QStringLiteral("small.json"));
-  Write(file, symbols);
+  WriteFileBytes(file, symbols);
   EXPECT_EQ(ReadError(file, 4096), MapTooLargeToOpenMessage());
 
   const TDoc d(ReadMapFile(file));
@@ -111,7 +102,7 @@ TEST_F(MapFileIO, WhatOpensWithinTheLimitSavesWithinIt) {
   QByteArray escaped;
   for (int i = 0; i < 2000; ++i) escaped += "\\u0041";
   const QByteArray text = "{\"Lines\":[],\"Symbols\":[],\"Texts\":[{\"Text\":\"" + escaped + "\",\"Location\":{}}]}";
-  Write(file, text);
+  WriteFileBytes(file, text);
   const TDoc t(ReadMapFile(file));
   EXPECT_EQ(t->Texts[0]->Text, QString(2000, QLatin1Char('A')));
   EXPECT_LT(t->JsonSize(), text.size());
@@ -125,7 +116,7 @@ TEST_F(MapFileIO, MoreElementsThanTheBoundAreRefusedUpFront) {
       "{\"Lines\":[{\"Points\":[]},{\"Points\":[{}]},{\"Points\":[]}],\"Symbols\":[{},{},{},{}],"
       "\"Texts\":[{\"Location\":{}},{\"Location\":{}},{\"Location\":{}}]}";
   const QString file = Path(QStringLiteral("map.json"));
-  Write(file, text);
+  WriteFileBytes(file, text);
   auto read = [&](int64_t elements) {
     try {
       TDoc(ReadMapFile(file, MaxMapJsonBytes, elements));

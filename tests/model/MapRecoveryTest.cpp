@@ -27,15 +27,6 @@ class MapRecoveryFiles : public testing::Test {
   }
   QString Folder() const { return FDir.filePath(QStringLiteral("recovery")); }
   QString InFolder(const QString& name) const { return QDir(Folder()).filePath(name); }
-  static QByteArray Bytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  }
-  static void Write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-  }
   // The map as a map file holds it.
   QByteArray MapBytes() const { return QByteArray("\xEF\xBB\xBF") + FDoc.ToJsonUtf8(); }
   QStringList Entries() const {
@@ -55,7 +46,7 @@ class MapRecoveryFiles : public testing::Test {
 
 TEST_F(MapRecoveryFiles, LinksAtTheNextNamesAreNeverWrittenThrough) {
   const QString victim = FDir.filePath(QStringLiteral("victim.txt"));
-  Write(victim, FUserBytes);
+  WriteFileBytes(victim, FUserBytes);
   const QString absent = FDir.filePath(QStringLiteral("absent.txt"));  // a dangling link's target
 
   // Links at the first names: the copy goes to the first name that is free.
@@ -63,9 +54,9 @@ TEST_F(MapRecoveryFiles, LinksAtTheNextNamesAreNeverWrittenThrough) {
     ASSERT_TRUE(QFile::link(i % 2 ? absent : victim, InFolder(MapRecovery::CopyName(FNow.addMSecs(i)))));
   const MapRecovery::TWritten first = MapRecovery::WriteCopy(FDoc, Folder(), QString(), FNow);
   EXPECT_EQ(first.Path, InFolder(MapRecovery::CopyName(FNow.addMSecs(5))));
-  EXPECT_EQ(Bytes(first.Path), MapBytes());
+  EXPECT_EQ(ReadFileBytes(first.Path), MapBytes());
   EXPECT_FALSE(QFileInfo(first.Path).isSymLink());
-  EXPECT_EQ(Bytes(victim), FUserBytes);
+  EXPECT_EQ(ReadFileBytes(victim), FUserBytes);
   EXPECT_FALSE(QFileInfo::exists(absent));
 
   // A link at every name that may be taken: nothing is written, and it says so.
@@ -76,7 +67,7 @@ TEST_F(MapRecoveryFiles, LinksAtTheNextNamesAreNeverWrittenThrough) {
   const MapRecovery::TWritten none = MapRecovery::WriteCopy(FDoc, Folder(), QString(), later);
   EXPECT_TRUE(none.Path.isEmpty());
   EXPECT_TRUE(none.Problem.contains(QStringLiteral("空いている名前がない"))) << qPrintable(none.Problem);
-  EXPECT_EQ(Bytes(victim), FUserBytes);
+  EXPECT_EQ(ReadFileBytes(victim), FUserBytes);
   EXPECT_EQ(Entries(), before);  // no copy, no temporary file left behind
 
   // A link put in place of a session's own copy is replaced, not followed.
@@ -85,8 +76,8 @@ TEST_F(MapRecoveryFiles, LinksAtTheNextNamesAreNeverWrittenThrough) {
   const MapRecovery::TWritten replaced = MapRecovery::WriteCopy(FDoc, Folder(), own, FNow);
   EXPECT_EQ(replaced.Path, own);
   EXPECT_FALSE(QFileInfo(own).isSymLink());
-  EXPECT_EQ(Bytes(own), MapBytes());
-  EXPECT_EQ(Bytes(victim), FUserBytes);
+  EXPECT_EQ(ReadFileBytes(own), MapBytes());
+  EXPECT_EQ(ReadFileBytes(victim), FUserBytes);
 }
 
 #endif
@@ -104,11 +95,11 @@ TEST_F(MapRecoveryFiles, CleanUpDeletesOnlyItsOwnNamesOldestByTheirTime) {
       QStringLiteral("map_20000101_000000_000.json.bak"),
       QStringLiteral("map_20000230_000000_000.json"),
   };
-  for (const QString& name : strangers) Write(InFolder(name), FUserBytes);
+  for (const QString& name : strangers) WriteFileBytes(InFolder(name), FUserBytes);
   ASSERT_TRUE(QDir(Folder()).mkdir(QStringLiteral("map_19990101_000000_000.json")));
 #ifndef Q_OS_WIN
   const QString victim = FDir.filePath(QStringLiteral("victim.txt"));
-  Write(victim, FUserBytes);
+  WriteFileBytes(victim, FUserBytes);
   ASSERT_TRUE(QFile::link(victim, InFolder(QStringLiteral("map_19990101_000000_001.json"))));
 #endif
   // The program's own copies: two old ones, and a whole set named far in
@@ -116,12 +107,12 @@ TEST_F(MapRecoveryFiles, CleanUpDeletesOnlyItsOwnNamesOldestByTheirTime) {
   QStringList old;
   for (int i = 0; i < 2; ++i) {
     old << MapRecovery::CopyName(QDateTime(QDate(2001 + i, 1, 1), QTime(0, 0)));
-    Write(InFolder(old.last()), MapBytes());
+    WriteFileBytes(InFolder(old.last()), MapBytes());
   }
   QStringList future;
   for (int i = 0; i < MapRecovery::KeptCopies; ++i) {
     future << MapRecovery::CopyName(QDateTime(QDate(2099, 1, 1), QTime(0, 0, i)));
-    Write(InFolder(future.last()), MapBytes());
+    WriteFileBytes(InFolder(future.last()), MapBytes());
   }
 
   // New copies one after another: each stays, and the ones made by the
@@ -145,11 +136,11 @@ TEST_F(MapRecoveryFiles, CleanUpDeletesOnlyItsOwnNamesOldestByTheirTime) {
     EXPECT_EQ(QFileInfo::exists(InFolder(future[i])), i >= 5) << qPrintable(future[i]);
   for (const QString& name : old) EXPECT_TRUE(QFileInfo::exists(InFolder(name))) << qPrintable(name);
 
-  for (const QString& name : strangers) EXPECT_EQ(Bytes(InFolder(name)), FUserBytes) << qPrintable(name);
+  for (const QString& name : strangers) EXPECT_EQ(ReadFileBytes(InFolder(name)), FUserBytes) << qPrintable(name);
   EXPECT_TRUE(QFileInfo(InFolder(QStringLiteral("map_19990101_000000_000.json"))).isDir());
 #ifndef Q_OS_WIN
   EXPECT_TRUE(QFileInfo(InFolder(QStringLiteral("map_19990101_000000_001.json"))).isSymLink());
-  EXPECT_EQ(Bytes(victim), FUserBytes);
+  EXPECT_EQ(ReadFileBytes(victim), FUserBytes);
 #endif
 }
 

@@ -2,7 +2,6 @@
 // both outside input, read back from real files.
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -10,8 +9,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtEndian>
-#include <csignal>
 
+#include "FileSizeLimit.h"
 #include "TestUtil.h"
 #include "model/TraceFile.h"
 
@@ -20,15 +19,6 @@ namespace {
 class TraceFileTest : public testing::Test {
  protected:
   QString Path(const QString& name) const { return FDir.filePath(name); }
-  static QByteArray Bytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
-  }
-  static void Write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-  }
   QTemporaryDir FDir;
 };
 
@@ -94,7 +84,7 @@ TEST_F(TraceFileTest, SettingsRoundTripWithThePicturePathRelativeInsideTheFolder
     s.Visible = false;
     const QString path = Path(QStringLiteral("駅前.下絵.json"));
     ASSERT_EQ(TraceFile::WriteSettings(path, s), QString());
-    EXPECT_TRUE(Bytes(path).contains("\"Picture\": \"" + c.Stored.toUtf8() + "\""));
+    EXPECT_TRUE(ReadFileBytes(path).contains("\"Picture\": \"" + c.Stored.toUtf8() + "\""));
     const TraceFile::TRead read = TraceFile::ReadSettings(path);
     ASSERT_EQ(read.Status, TraceFile::TRead::Read) << read.Error.toStdString();
     EXPECT_EQ(read.Settings, s);
@@ -103,7 +93,7 @@ TEST_F(TraceFileTest, SettingsRoundTripWithThePicturePathRelativeInsideTheFolder
 
 TEST_F(TraceFileTest, AbsentMembersTakeTheirDefaultsAndNoFileIsNoError) {
   EXPECT_EQ(TraceFile::ReadSettings(Path(QStringLiteral("none.下絵.json"))).Status, TraceFile::TRead::Missing);
-  Write(Path(QStringLiteral("a.下絵.json")), "\xEF\xBB\xBF{\"Picture\": \"p.png\"}");
+  WriteFileBytes(Path(QStringLiteral("a.下絵.json")), "\xEF\xBB\xBF{\"Picture\": \"p.png\"}");
   const TraceFile::TRead read = TraceFile::ReadSettings(Path(QStringLiteral("a.下絵.json")));
   ASSERT_EQ(read.Status, TraceFile::TRead::Read) << read.Error.toStdString();
   TTraceSettings expected;
@@ -121,7 +111,7 @@ class TraceFileBadSettings : public TraceFileTest, public testing::WithParamInte
 
 TEST_P(TraceFileBadSettings, GiveAMessageNamingTheFileAndTheFault) {
   const QString path = Path(QStringLiteral("駅前.下絵.json"));
-  Write(path, GetParam().Text);
+  WriteFileBytes(path, GetParam().Text);
   const TraceFile::TRead read = TraceFile::ReadSettings(path);
   EXPECT_EQ(read.Status, TraceFile::TRead::Failed);
   EXPECT_TRUE(read.Error.contains(QStringLiteral("駅前.下絵.json"))) << read.Error.toStdString();
@@ -159,31 +149,10 @@ TEST_F(TraceFileTest, SettingsThatAreAFolderAreRefused) {
   EXPECT_FALSE(read.Error.isEmpty());
 }
 
-// Makes writing beyond a few bytes fail for this process, as a full disk
-// would; restored on destruction.
-class TFileSizeLimit {
- public:
-  explicit TFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &FSaved);
-    FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = FSaved;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~TFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &FSaved);
-    std::signal(SIGXFSZ, FOldHandler);
-  }
-
- private:
-  rlimit FSaved{};
-  void (*FOldHandler)(int);
-};
-
 TEST_F(TraceFileTest, AFailedWriteLeavesThePreviousSettingsFile) {
   const QString path = Path(QStringLiteral("駅前.下絵.json"));
   const QByteArray before = "{\"Picture\": \"old.png\"}";
-  Write(path, before);
+  WriteFileBytes(path, before);
   TTraceSettings s;
   s.Picture = Path(QStringLiteral("new.png"));
   QString failure;
@@ -192,7 +161,7 @@ TEST_F(TraceFileTest, AFailedWriteLeavesThePreviousSettingsFile) {
     failure = TraceFile::WriteSettings(path, s);
   }
   EXPECT_FALSE(failure.isEmpty());
-  EXPECT_EQ(Bytes(path), before);
+  EXPECT_EQ(ReadFileBytes(path), before);
   EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files), QStringList{QStringLiteral("駅前.下絵.json")});
   // A folder that is not there: nothing written, a message.
   EXPECT_FALSE(TraceFile::WriteSettings(Path(QStringLiteral("no/such.下絵.json")), s).isEmpty());
@@ -205,7 +174,7 @@ TEST_F(TraceFileTest, PicturesAreReadByTheirContentsWhateverTheirNames) {
   } cases[] = {{"PNG", "a.png"}, {"JPEG", "b.jpg"}, {"BMP", "c.bmp"}, {"PNG", "d.jpg"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    Write(Path(QString::fromLatin1(c.Name)), Encoded(Sample(), c.Format));
+    WriteFileBytes(Path(QString::fromLatin1(c.Name)), Encoded(Sample(), c.Format));
     const TraceFile::TPicture p = TraceFile::ReadPicture(Path(QString::fromLatin1(c.Name)));
     EXPECT_EQ(p.Error, QString());
     EXPECT_EQ(p.Image.size(), QSize(30, 20));
@@ -222,7 +191,7 @@ class TraceFileBadPicture : public TraceFileTest, public testing::WithParamInter
 
 TEST_P(TraceFileBadPicture, GivesAMessageNamingThePicture) {
   const QString path = Path(QStringLiteral("scan.png"));
-  if (!GetParam().Bytes.isEmpty()) Write(path, GetParam().Bytes);
+  if (!GetParam().Bytes.isEmpty()) WriteFileBytes(path, GetParam().Bytes);
   const TraceFile::TPicture p = TraceFile::ReadPicture(path);
   EXPECT_TRUE(p.Image.isNull());
   EXPECT_TRUE(p.Error.contains(QStringLiteral("scan.png"))) << p.Error.toStdString();

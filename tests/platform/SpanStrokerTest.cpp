@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "TestPixels.h"
 #include "platform/Canvas.h"
 #include "platform/SpanStroker.h"
 
@@ -42,13 +43,6 @@ QImage ByStroker(TSpanStroker& s, const std::vector<QPoint>& pts, int width) {
     return ByPainter(pts, width);
   }
   return img;
-}
-
-int Differing(const QImage& a, const QImage& b) {
-  int n = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
-  return n;
 }
 
 // One random polyline: a walk with steps of a chosen scale, anywhere from

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "MainWindowTest.h"
 #include "MapFormAccess.h"
 #include "ScriptedDialogs.h"
 #include "TestUtil.h"
@@ -43,32 +44,16 @@ QRect Dark(const QImage& image) {
   return box;
 }
 
-class MainExportTest : public ::testing::Test {
+class MainExportTest : public MainWindowTest {
  protected:
-  TScriptedDialogs FDialogs;
-  TScopedDialogs FScoped{&FDialogs};
-  std::unique_ptr<TFormMain> FMain;
-  QTemporaryDir FDir;
-
-  void SetUp() override {
-    ResetDrawingSettings();
-    FMain = std::make_unique<TFormMain>();
-  }
-  void TearDown() override {
-    FMain.reset();
-    ProcessEvents();
-  }
-  TFormMap& Map() { return *FMain->MapForm(); }
-  QString Path(const QString& name) const { return FDir.filePath(name); }
-
   // A map reaching to (700, 540), opened from guide.json in a window of 300 x 200.
   void OpenGuideMap() {
     TMapData data;
     data.Lines.Add(MakeLine(QStringLiteral("実線"), {{40, 40}, {260, 40}}, 4.0f));
     data.Lines.Add(MakeLine(QStringLiteral("実線"), {{500, 500}, {700, 540}}, 8.0f));
     WriteMapFile(Path("guide.json"), data);
-    FMain->OpenMapFile(Path("guide.json"));
-    ASSERT_TRUE(FMain->MapForm());
+    FForm->OpenMapFile(Path("guide.json"));
+    ASSERT_TRUE(FForm->MapForm());
     Map().resize(300, 200);
   }
 
@@ -76,20 +61,20 @@ class MainExportTest : public ::testing::Test {
   void Export(const TExportChoice& choice, const QString& name) {
     FDialogs.Exports.push_back(choice);
     FDialogs.SaveFiles.push_back(Path(name));
-    FMain->ExportMapClick();
+    FForm->ExportMapClick();
     ASSERT_TRUE(FDialogs.Shown.isEmpty()) << FDialogs.Shown.value(0).Text.toStdString();
   }
 };
 
 TEST_F(MainExportTest, TheMenuBarOffersExportAndPrintOnPaperBesideThePinnedTwo) {
   QStringList captions;
-  for (QAction* a : FMain->Menu()->actions()) captions << a->text();
+  for (QAction* a : FForm->Menu()->actions()) captions << a->text();
   EXPECT_EQ(captions.mid(0, 2), (QStringList{QStringLiteral("印刷"), QStringLiteral("クリップボード")}));
   EXPECT_TRUE(captions.contains(QStringLiteral("書き出し…")));
   EXPECT_TRUE(captions.contains(QStringLiteral("用紙に印刷…")));
   // Without a map window neither asks anything.
-  FMain->ExportMapClick();
-  FMain->PrintPaperClick();
+  FForm->ExportMapClick();
+  FForm->PrintPaperClick();
   EXPECT_TRUE(FDialogs.Asked.isEmpty());
 }
 
@@ -114,10 +99,10 @@ TEST_F(MainExportTest, TheWholeMapIsExportedWhenTheWindowIsSmaller) {
   EXPECT_GE(image.width() - 1 - ink.right(), 10);
   // Cancelling the settings or the file name writes nothing.
   FDialogs.Exports.push_back(std::nullopt);
-  FMain->ExportMapClick();
+  FForm->ExportMapClick();
   FDialogs.Exports.push_back(choice);
   FDialogs.SaveFiles.push_back(std::nullopt);
-  FMain->ExportMapClick();
+  FForm->ExportMapClick();
   EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files).size(), 2);
 }
 
@@ -130,7 +115,7 @@ TEST_F(MainExportTest, TheWindowsAreaAtExactPixelsIsTheWindowsImage) {
   choice.Paper = TExportPaper::A4;  // left out for exact pixels
   Export(choice, QStringLiteral("window.png"));
   const QImage image(Path("window.png"));
-  const QImage window = FMain->RenderMapBitmap().Image();
+  const QImage window = FForm->RenderMapBitmap().Image();
   ASSERT_EQ(image.size(), window.size());
   EXPECT_EQ(image.convertToFormat(QImage::Format_RGB32), window.convertToFormat(QImage::Format_RGB32));
 }
@@ -175,7 +160,7 @@ TEST_F(MainExportTest, PrintOnPaperDrawsTheMapFittedOnTheChosenPaper) {
   answer.Paper = QPageSize::A5;
   answer.Orientation = QPageLayout::Landscape;
   FDialogs.PaperPrints.push_back(answer);
-  FMain->PrintPaperClick();
+  FForm->PrintPaperClick();
   ASSERT_TRUE(FDialogs.Shown.isEmpty()) << FDialogs.Shown.value(0).Text.toStdString();
   EXPECT_EQ(FDialogs.LastDocName, QStringLiteral("guide.json"));
   ASSERT_TRUE(QFileInfo::exists(Path("paper.pdf")));
@@ -190,7 +175,7 @@ TEST_F(MainExportTest, PrintOnPaperDrawsTheMapFittedOnTheChosenPaper) {
   EXPECT_GT(Dark(page).width(), page.width() * 6 / 10);
   // Cancelling the dialog prints nothing.
   FDialogs.PaperPrints.push_back(std::nullopt);
-  FMain->PrintPaperClick();
+  FForm->PrintPaperClick();
   EXPECT_EQ(QDir(FDir.path()).entryList({"*.pdf"}, QDir::Files).size(), 1);
 }
 

@@ -2,7 +2,6 @@
 // dialogs, with real files in a temporary folder.
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
@@ -11,10 +10,11 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
 #include <memory>
 
 #include "MainFormAccess.h"
+#include "FileSizeLimit.h"
+#include "MainWindowTest.h"
 #include "MapFormAccess.h"
 #include "ScriptedDialogs.h"
 #include "TestUtil.h"
@@ -28,30 +28,8 @@ const QByteArray kBom("\xEF\xBB\xBF");
 const QString kSaveError = QStringLiteral("地図の保存中にエラーが発生しました。");
 const QString kOpenError = QStringLiteral("地図の読み込み中にエラーが発生しました。");
 
-class MainFiles : public testing::Test {
+class MainFiles : public MainWindowTest {
  protected:
-  void SetUp() override {
-    ResetDrawingSettings();
-    ASSERT_TRUE(FDir.isValid());
-    FForm = std::make_unique<TFormMain>();
-  }
-  void TearDown() override {
-    FForm.reset();
-    ProcessEvents();
-  }
-
-  QString Path(const QString& name) const { return FDir.filePath(name); }
-
-  static QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
-  }
-  static void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-  }
-
   // A map window holding a road, a symbol and a text.
   void OpenMapWindowWithDocument() {
     FForm->StartClick();
@@ -67,46 +45,8 @@ class MainFiles : public testing::Test {
     FForm->MapForm()->LoadMapData(d);
   }
 
-  QByteArray MapText() const {
-    const std::unique_ptr<TMapData> d(FForm->MapForm()->GetMapData());
-    return d->ToJsonUtf8();
-  }
-
   void ClickSave() { QTest::mouseClick(FForm->FindButton(QStringLiteral("保　存")), Qt::LeftButton); }
   void ClickOpen() { QTest::mouseClick(FForm->FindButton(QStringLiteral("開く")), Qt::LeftButton); }
-
-  QTemporaryDir FDir;
-  TScriptedDialogs FDialogs;
-  TScopedDialogs FScope{&FDialogs};
-  std::unique_ptr<TFormMain> FForm;
-};
-
-// A valid map file's bytes: a road from (1, 2) to (3, 4).
-QByteArray RoadFile() {
-  TMapData d;
-  d.Lines.Add(MakeLine(QStringLiteral("道路"), {{1, 2}, {3, 4}}));
-  return d.ToJsonUtf8();
-}
-
-// Makes writing beyond a few bytes fail for this process (root too), as a
-// full disk would; restored on destruction.
-class TFileSizeLimit {
- public:
-  explicit TFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &FSaved);
-    FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = FSaved;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~TFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &FSaved);
-    std::signal(SIGXFSZ, FOldHandler);
-  }
-
- private:
-  rlimit FSaved{};
-  void (*FOldHandler)(int);
 };
 
 }  // namespace
@@ -141,7 +81,7 @@ TEST_F(MainFiles, SaveWritesBomAndTheDocumentUnderTheDefaultExtension) {
   EXPECT_EQ(FDialogs.LastFilter, QStringLiteral("地図ファイル (*.json)|*.json"));
   EXPECT_EQ(FDialogs.LastSaveNameIn, QStringLiteral("地図.json"));
   EXPECT_TRUE(FDialogs.Shown.isEmpty());
-  const QByteArray bytes = ReadAll(Path(QStringLiteral("新しい地図.json")));
+  const QByteArray bytes = ReadFileBytes(Path(QStringLiteral("新しい地図.json")));
   EXPECT_TRUE(bytes.startsWith(kBom + "{\r\n"));
   EXPECT_EQ(bytes, kBom + MapText());
   // Nothing else was left in the folder.
@@ -151,11 +91,11 @@ TEST_F(MainFiles, SaveWritesBomAndTheDocumentUnderTheDefaultExtension) {
 TEST_F(MainFiles, SaveReplacesAnExistingFileCompletely) {
   OpenMapWindowWithDocument();
   const QString file = Path(QStringLiteral("地図.json"));
-  WriteAll(file, QByteArray(100000, 'x'));
+  WriteFileBytes(file, QByteArray(100000, 'x'));
   FDialogs.SaveFiles.push_back(file);
   ClickSave();
   EXPECT_TRUE(FDialogs.Shown.isEmpty());
-  EXPECT_EQ(ReadAll(file), kBom + MapText());
+  EXPECT_EQ(ReadFileBytes(file), kBom + MapText());
 }
 
 // The write runs out of room half way (as on a full disk): the old file must
@@ -165,7 +105,7 @@ TEST_F(MainFiles, SaveThatFailsWhileWritingKeepsTheOldFile) {
   OpenMapWindowWithDocument();
   const QString file = Path(QStringLiteral("地図.json"));
   const QByteArray old = kBom + RoadFile();
-  WriteAll(file, old);
+  WriteFileBytes(file, old);
   FDialogs.SaveFiles.push_back(file);
   {
     TFileSizeLimit limit(64);
@@ -177,7 +117,7 @@ TEST_F(MainFiles, SaveThatFailsWhileWritingKeepsTheOldFile) {
   ASSERT_EQ(lines.size(), 2);
   EXPECT_EQ(lines[0], kSaveError);
   EXPECT_FALSE(lines[1].isEmpty());
-  EXPECT_EQ(ReadAll(file), old);
+  EXPECT_EQ(ReadFileBytes(file), old);
   EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden),
             QStringList{QStringLiteral("地図.json")});
 }
@@ -186,7 +126,7 @@ TEST_F(MainFiles, SaveThatFailsWhileWritingKeepsTheOldFile) {
 // a file, a name that is a folder.
 TEST_F(MainFiles, SaveToAPlaceThatCannotBeWrittenShowsTheError) {
   OpenMapWindowWithDocument();
-  WriteAll(Path(QStringLiteral("plain")), "keep");
+  WriteFileBytes(Path(QStringLiteral("plain")), "keep");
   ASSERT_TRUE(QDir(FDir.path()).mkdir(QStringLiteral("folder.json")));
   for (const QString& target :
        {Path(QStringLiteral("missing/地図.json")), Path(QStringLiteral("plain/地図.json")),
@@ -201,7 +141,7 @@ TEST_F(MainFiles, SaveToAPlaceThatCannotBeWrittenShowsTheError) {
         << FDialogs.Shown[0].Text.toStdString();
     EXPECT_GT(FDialogs.Shown[0].Text.size(), kSaveError.size() + 2);
   }
-  EXPECT_EQ(ReadAll(Path(QStringLiteral("plain"))), "keep");
+  EXPECT_EQ(ReadFileBytes(Path(QStringLiteral("plain"))), "keep");
   EXPECT_TRUE(QDir(Path(QStringLiteral("folder.json"))).isEmpty());
   EXPECT_FALSE(QDir(Path(QStringLiteral("missing"))).exists());
 }
@@ -211,7 +151,7 @@ TEST_F(MainFiles, OpenWithOrWithoutBomCreatesTheMapWindow) {
     SCOPED_TRACE(prefix.isEmpty() ? "no BOM" : "BOM");
     FForm = std::make_unique<TFormMain>();
     const QString file = Path(QStringLiteral("道路.json"));
-    WriteAll(file, prefix + RoadFile());
+    WriteFileBytes(file, prefix + RoadFile());
     FDialogs.OpenFiles.push_back(file);
     ClickOpen();
     EXPECT_EQ(FDialogs.LastFilter, QStringLiteral("地図ファイル (*.json)|*.json"));
@@ -240,7 +180,7 @@ TEST_F(MainFiles, OpenRestoresAMinimisedMapWindowAndReplacesItsDocument) {
   TFormMap* window = FForm->MapForm();
   window->showMinimized();
   const QString file = Path(QStringLiteral("道路.json"));
-  WriteAll(file, RoadFile());
+  WriteFileBytes(file, RoadFile());
   FDialogs.OpenFiles.push_back(file);
   ClickOpen();
   EXPECT_EQ(FForm->MapForm(), window);
@@ -260,7 +200,7 @@ class MainFilesBad : public MainFiles, public testing::WithParamInterface<TBadFi
 // map window as it was: none stays none, an open one keeps its document.
 TEST_P(MainFilesBad, ShowsTheLoadErrorAndTouchesNoWindow) {
   const QString file = Path(QStringLiteral("bad.json"));
-  if (!GetParam().Bytes.isEmpty()) WriteAll(file, GetParam().Bytes);
+  if (!GetParam().Bytes.isEmpty()) WriteFileBytes(file, GetParam().Bytes);
   const QString expected =
       kOpenError + "\r\n" + QString(GetParam().SecondLine).replace("%1", QDir::toNativeSeparators(file));
 
@@ -371,7 +311,7 @@ TEST_F(MainFiles, SymbolsOfOneCellShareOnePictureAndOneMaskedPicture) {
     s->SymbolNumber = i % 80 + 1;
     s->IsTransparent = i % 3 != 0;  // every cell has transparent symbols
   }
-  WriteAll(Path(QStringLiteral("many.json")), d.ToJsonUtf8());
+  WriteFileBytes(Path(QStringLiteral("many.json")), d.ToJsonUtf8());
   FDialogs.OpenFiles.push_back(Path(QStringLiteral("many.json")));
   ClickOpen();
   ASSERT_TRUE(FDialogs.Shown.isEmpty());

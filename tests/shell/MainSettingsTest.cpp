@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "MainFormAccess.h"
+#include "MainWindowTest.h"
 #include "MapFormAccess.h"
 #include "TestUtil.h"
 #include "platform/AppPaths.h"
@@ -15,18 +16,15 @@
 
 namespace {
 
-class MainSettings : public ::testing::Test {
+class MainSettings : public MainWindowTest {
  protected:
   void SetUp() override {
-    ResetDrawingSettings();
-    ASSERT_TRUE(FDir.isValid());
     AppPaths::SetExeDirOverride(FDir.path());  // no symbol sheet here
-    FForm = std::make_unique<TFormMain>();
+    MainWindowTest::SetUp();
     FForm->show();
   }
   void TearDown() override {
-    FForm.reset();
-    ProcessEvents();
+    MainWindowTest::TearDown();
     AppPaths::SetExeDirOverride(QString());
     ResetDrawingSettings();
   }
@@ -50,11 +48,6 @@ class MainSettings : public ::testing::Test {
     TFormMapTest::Select(*map, text);
     return text;
   }
-
-  QTemporaryDir FDir;
-  TScriptedDialogs FDialogs;
-  TScopedDialogs FSeam{&FDialogs};
-  std::unique_ptr<TFormMain> FForm;
 };
 
 // The three colour buttons differ only in the setting they write and what

@@ -14,6 +14,7 @@
 #include <QtEndian>
 #include <memory>
 
+#include "MainWindowTest.h"
 #include "MapFormAccess.h"
 #include "ScriptedDialogs.h"
 #include "TestUtil.h"
@@ -26,28 +27,8 @@ namespace {
 const QString kTraceError = QStringLiteral("下絵の読み込み中にエラーが発生しました。\r\n");
 const QColor kPictureColor(40, 90, 200);
 
-class MainTrace : public testing::Test {
+class MainTrace : public MainWindowTest {
  protected:
-  void SetUp() override {
-    ResetDrawingSettings();
-    ASSERT_TRUE(FDir.isValid());
-    FForm = std::make_unique<TFormMain>();
-  }
-  void TearDown() override {
-    FForm.reset();
-    ProcessEvents();
-  }
-
-  QString Path(const QString& name) const { return FDir.filePath(name); }
-  static QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
-  }
-  static void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-  }
   void WritePicture(const QString& name, int w = 100, int h = 60) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(kPictureColor);
@@ -88,18 +69,7 @@ class MainTrace : public testing::Test {
       if (s.Type == TScriptedDialogs::TShown::Error) errors << s.Text;
     return errors;
   }
-
-  QTemporaryDir FDir;
-  TScriptedDialogs FDialogs;
-  TScopedDialogs FScope{&FDialogs};
-  std::unique_ptr<TFormMain> FForm;
 };
-
-QByteArray RoadFile() {
-  TMapData d;
-  d.Lines.Add(MakeLine(QStringLiteral("道路"), {{1, 2}, {3, 4}}));
-  return d.ToJsonUtf8();
-}
 
 }  // namespace
 
@@ -166,7 +136,7 @@ TEST_F(MainTrace, ALargePictureIsShrunkToTheWindow) {
 }
 
 TEST_F(MainTrace, APictureThatCannotBeReadChangesNothing) {
-  WriteAll(Path(QStringLiteral("notes.png")), "not a picture");
+  WriteFileBytes(Path(QStringLiteral("notes.png")), "not a picture");
   LoadPicture(QStringLiteral("notes.png"));
   EXPECT_EQ(FForm->MapForm(), nullptr);  // no map window was opened for it
   ASSERT_EQ(Errors().size(), 1);
@@ -195,8 +165,8 @@ TEST_F(MainTrace, SavedBesideTheMapAndReadWhenItIsOpened) {
   const TTraceSettings saved = Trace().Settings();
   SaveAs(QStringLiteral("駅前.json"));
   EXPECT_TRUE(Errors().isEmpty());
-  EXPECT_EQ(ReadAll(Path(QStringLiteral("駅前.json"))), ReadAll(Path(QStringLiteral("plain.json"))));
-  const QByteArray sidecar = ReadAll(Path(QStringLiteral("駅前.下絵.json")));
+  EXPECT_EQ(ReadFileBytes(Path(QStringLiteral("駅前.json"))), ReadFileBytes(Path(QStringLiteral("plain.json"))));
+  const QByteArray sidecar = ReadFileBytes(Path(QStringLiteral("駅前.下絵.json")));
   EXPECT_TRUE(sidecar.contains(QStringLiteral("\"Picture\": \"写真/scan.png\"").toUtf8())) << sidecar.constData();
 
   // Another map without a picture: the picture goes with the map it belonged to.
@@ -209,7 +179,7 @@ TEST_F(MainTrace, SavedBesideTheMapAndReadWhenItIsOpened) {
 }
 
 TEST_F(MainTrace, TakingThePictureAwayRemovesItsSettingsWhenTheMapIsSaved) {
-  WriteAll(Path(QStringLiteral("駅前.json")), RoadFile());
+  WriteFileBytes(Path(QStringLiteral("駅前.json")), RoadFile());
   WritePicture(QStringLiteral("scan.png"));
   TTraceSettings s;
   s.Picture = Path(QStringLiteral("scan.png"));
@@ -255,9 +225,9 @@ class MainTraceBadSidecar : public MainTrace, public testing::WithParamInterface
 TEST_P(MainTraceBadSidecar, TheMapOpensAndTheMessageSaysWhatIsWrong) {
   const BadSidecar& c = GetParam();
   const QString sidecar = Path(QStringLiteral("駅前.下絵.json"));
-  WriteAll(Path(QStringLiteral("駅前.json")), RoadFile());
-  WriteAll(sidecar, c.Settings);
-  if (!c.Picture.isEmpty()) WriteAll(Path(QStringLiteral("scan.png")), c.Picture);
+  WriteFileBytes(Path(QStringLiteral("駅前.json")), RoadFile());
+  WriteFileBytes(sidecar, c.Settings);
+  if (!c.Picture.isEmpty()) WriteFileBytes(Path(QStringLiteral("scan.png")), c.Picture);
 
   FForm->OpenMapFile(Path(QStringLiteral("駅前.json")));
   ASSERT_NE(FForm->MapForm(), nullptr);
@@ -274,12 +244,12 @@ TEST_P(MainTraceBadSidecar, TheMapOpensAndTheMessageSaysWhatIsWrong) {
   FDialogs.Shown.clear();
   SaveAs(QStringLiteral("駅前.json"));
   EXPECT_TRUE(Errors().isEmpty());
-  EXPECT_EQ(ReadAll(Path(QStringLiteral("駅前.json"))), QByteArray("\xEF\xBB\xBF") + RoadFile());
+  EXPECT_EQ(ReadFileBytes(Path(QStringLiteral("駅前.json"))), QByteArray("\xEF\xBB\xBF") + RoadFile());
   if (c.Understood) {
     const TraceFile::TRead read = TraceFile::ReadSettings(sidecar);
     EXPECT_EQ(read.Settings.Picture, Path(QStringLiteral("scan.png")));
   } else {
-    EXPECT_EQ(ReadAll(sidecar), c.Settings);
+    EXPECT_EQ(ReadFileBytes(sidecar), c.Settings);
   }
 }
 

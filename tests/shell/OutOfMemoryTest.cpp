@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "FailingAlloc.h"
+#include "MainWindowTest.h"
 #include "ScriptedDialogs.h"
 #include "TestUtil.h"
 #include "editor/MapForm.h"
@@ -21,18 +22,8 @@ namespace {
 
 const QString kOpenError = QStringLiteral("地図の読み込み中にエラーが発生しました。");
 
-class OutOfMemory : public testing::Test {
+class OutOfMemory : public MainWindowTest {
  protected:
-  void SetUp() override {
-    ResetDrawingSettings();
-    ASSERT_TRUE(FDir.isValid());
-    FForm = std::make_unique<TFormMain>();
-  }
-  void TearDown() override {
-    FForm.reset();
-    ProcessEvents();
-  }
-
   // A map of many small symbols, as the file commands write it.
   QString WriteBigMap() {
     TMapData d;
@@ -43,16 +34,6 @@ class OutOfMemory : public testing::Test {
     f.write(d.ToJsonUtf8());
     return path;
   }
-
-  QByteArray MapText() const {
-    const std::unique_ptr<TMapData> d(FForm->MapForm()->GetMapData());
-    return d->ToJsonUtf8();
-  }
-
-  QTemporaryDir FDir;
-  TScriptedDialogs FDialogs;
-  TScopedDialogs FScope{&FDialogs};
-  std::unique_ptr<TFormMain> FForm;
 };
 
 }  // namespace

@@ -21,16 +21,10 @@ namespace {
 // True when the renderer paints a road at all (it may still be a
 // background-only stub in a build without the map styles).
 TEST(PrintEndToEnd, MapPrintedOnTheCupsPdfPrinterLandsAsPdf) {
-  const QString unreachable = PrintService::Unreachable();
-  if (!unreachable.isEmpty()) {
-    // CI starts the print service: there, printing must really happen.
-    if (qEnvironmentVariableIsSet("CI")) FAIL() << "no print service in CI: " << unreachable.toStdString();
-    GTEST_SKIP() << "no print service: " << unreachable.toStdString() << "; run scripts/start-cups.sh";
-  }
-  const QString printer = PrintService::PdfPrinter();
+  QString printer;
+  PrintService::RequirePdfPrinter(printer);
+  if (printer.isEmpty()) return;
   const QStringList printers = QPrinterInfo::availablePrinterNames();
-  ASSERT_TRUE(printers.contains(printer))
-      << "the print service has no printer " << printer.toStdString() << "; run scripts/start-cups.sh";
 
   ResetDrawingSettings();
   TScriptedDialogs dialogs;
@@ -70,14 +64,9 @@ TEST(PrintEndToEnd, MapPrintedOnTheCupsPdfPrinterLandsAsPdf) {
 // 用紙に印刷… on the same printer: the map as vectors on the chosen paper
 // and orientation, fitted to the page, the job named after the map file.
 TEST(PrintEndToEnd, MapPrintedOnPaperLandsOnTheChosenPaper) {
-  const QString unreachable = PrintService::Unreachable();
-  if (!unreachable.isEmpty()) {
-    if (qEnvironmentVariableIsSet("CI")) FAIL() << "no print service in CI: " << unreachable.toStdString();
-    GTEST_SKIP() << "no print service: " << unreachable.toStdString() << "; run scripts/start-cups.sh";
-  }
-  const QString printer = PrintService::PdfPrinter();
-  ASSERT_TRUE(QPrinterInfo::availablePrinterNames().contains(printer))
-      << "the print service has no printer " << printer.toStdString() << "; run scripts/start-cups.sh";
+  QString printer;
+  PrintService::RequirePdfPrinter(printer);
+  if (printer.isEmpty()) return;
 
   ResetDrawingSettings();
   TScriptedDialogs dialogs;

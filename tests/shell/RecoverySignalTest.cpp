@@ -18,6 +18,7 @@
 #include "model/MapRecovery.h"
 #include "shell/CommandLine.h"
 #include "shell/MainForm.h"
+#include "shell/RecoveryKeeper.h"
 
 #ifndef Q_OS_WIN
 #include <csignal>
@@ -40,6 +41,7 @@ TEST(RecoverySignalChild, DISABLED_RunEditor) {
   if (!qEnvironmentVariableIsSet(kChildVariable)) GTEST_SKIP() << "run by RecoverySignal only";
   std::unique_ptr<TFormMain> form;
   ASSERT_EQ(StartEditor(QStringList(), form), -1);
+  form->Recovery().SetDelay(-1);  // only the signal writes the copy, whenever it comes
   form->StartClick();
   QWidget* surface = form->MapForm()->Surface();
   Send(surface, QEvent::MouseButtonPress, QPointF(20, 40), Qt::LeftButton, Qt::LeftButton);

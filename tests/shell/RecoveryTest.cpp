@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "MainFormAccess.h"
+#include "MainWindowTest.h"
 #include "TestUtil.h"
 #include "editor/MapForm.h"
 #include "model/MapFileIO.h"
@@ -25,18 +26,24 @@
 
 namespace {
 
-class Recovery : public testing::Test {
+class Recovery : public MainWindowTest {
  protected:
   void SetUp() override {
-    ResetDrawingSettings();
-    ASSERT_TRUE(FDir.isValid());
     FFolder = MapRecovery::Folder();
     QDir(FFolder).removeRecursively();
-    FForm = std::make_unique<TFormMain>();
+    MainWindowTest::SetUp();
+    HoldBackgroundCopies();
   }
+  // A new tool window, as a new run of the program starts it.
+  void NewForm() {
+    FForm = std::make_unique<TFormMain>();
+    HoldBackgroundCopies();
+  }
+  // Copies are written only where a test says so (WriteNow, a discard, the
+  // end), never by the clock.
+  void HoldBackgroundCopies() { FForm->Recovery().SetDelay(-1); }
   void TearDown() override {
-    FForm.reset();
-    ProcessEvents();
+    MainWindowTest::TearDown();
     QDir(FFolder).removeRecursively();
   }
 
@@ -63,10 +70,7 @@ class Recovery : public testing::Test {
   }
 
   // The map as a map file would hold it (byte-order mark and text).
-  QByteArray MapFileBytes() const {
-    const std::unique_ptr<TMapData> d(FForm->MapForm()->GetMapData());
-    return QByteArray("\xEF\xBB\xBF") + d->ToJsonUtf8();
-  }
+  QByteArray MapFileBytes() const { return QByteArray("\xEF\xBB\xBF") + MapText(); }
 
   QString WriteRoadFile() {
     TMapData d;
@@ -76,11 +80,7 @@ class Recovery : public testing::Test {
     return path;
   }
 
-  QTemporaryDir FDir;
   QString FFolder;
-  TScriptedDialogs FDialogs;
-  TScopedDialogs FScope{&FDialogs};
-  std::unique_ptr<TFormMain> FForm;
 };
 
 }  // namespace
@@ -99,7 +99,7 @@ TEST_F(Recovery, EveryWayOfDiscardingKeepsOneCopyOfTheDiscardedMap) {
   for (const auto& [name, discard] : ways) {
     SCOPED_TRACE(name);
     QDir(FFolder).removeRecursively();
-    FForm = std::make_unique<TFormMain>();
+    NewForm();
     DrawLine(40);
     DrawLine(60);
     ASSERT_EQ(FForm->MapForm()->Data().Lines.Count(), 2);
@@ -132,7 +132,7 @@ TEST_F(Recovery, UnchangedOpenedOrSavedMapsLeaveNoCopy) {
   EXPECT_TRUE(Copies().isEmpty());
 
   // A change after saving, or an undo, counts again.
-  FForm = std::make_unique<TFormMain>();
+  NewForm();
   DrawLine(40);
   FDialogs.SaveFiles.push_back(FDir.filePath(QStringLiteral("saved.json")));
   QTest::mouseClick(FForm->FindButton(QStringLiteral("保　存")), Qt::LeftButton);
@@ -189,7 +189,7 @@ TEST_F(Recovery, AnUnwritableFolderDoesNotStopClosingAndIsToldOncePerRun) {
   EXPECT_EQ(QFile(blocker).size(), 0);
 
   // A new run tells again, also when the failure comes first at the close.
-  FForm = std::make_unique<TFormMain>();
+  NewForm();
   FForm->Recovery().Folder = blocker + QStringLiteral("/recovery");
   DrawLine(40);
   FForm->close();

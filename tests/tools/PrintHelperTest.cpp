@@ -108,15 +108,9 @@ struct TLayoutCase {
 class PrintHelperLayoutTest : public PrintHelperTest, public ::testing::WithParamInterface<TLayoutCase> {};
 
 TEST_P(PrintHelperLayoutTest, FitsCentredKeepingItsShape) {
-  const QString unreachable = PrintService::Unreachable();
-  if (!unreachable.isEmpty()) {
-    // CI starts the print service: there, printing must really happen.
-    if (qEnvironmentVariableIsSet("CI")) FAIL() << "no print service in CI: " << unreachable.toStdString();
-    GTEST_SKIP() << "no print service: " << unreachable.toStdString() << "; run scripts/start-cups.sh";
-  }
-  const QString printer = PrintService::PdfPrinter();
-  ASSERT_TRUE(QPrinterInfo::availablePrinterNames().contains(printer))
-      << "no printer " << printer.toStdString() << "; run scripts/start-cups.sh";
+  QString printer;
+  PrintService::RequirePdfPrinter(printer);
+  if (printer.isEmpty()) return;
 
   const QString tag =
       QStringLiteral("HelperLayout_%1_%2").arg(GetParam().Name).arg(QCoreApplication::applicationPid());

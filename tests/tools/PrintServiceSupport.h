@@ -2,6 +2,8 @@
 // What the printing tests need from a real print service: whether one is
 // running, the PDF printer it offers and where that printer writes its files.
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -35,6 +37,22 @@ inline QString Unreachable() {
 inline QString PdfPrinter() {
   const QString name = qEnvironmentVariable("TOVELKA_TEST_PRINTER");
   return name.isEmpty() ? QStringLiteral("TovelkaPDF") : name;
+}
+
+// Skips the test where no print service runs (fails it instead in CI, which
+// starts one) and fails it where the service has no PDF printer; otherwise
+// sets printer to that printer. The test ends where printer is left empty.
+inline void RequirePdfPrinter(QString& printer) {
+  printer.clear();
+  const QString unreachable = Unreachable();
+  if (!unreachable.isEmpty()) {
+    if (qEnvironmentVariableIsSet("CI")) FAIL() << "no print service in CI: " << unreachable.toStdString();
+    GTEST_SKIP() << "no print service: " << unreachable.toStdString() << "; run scripts/start-cups.sh";
+  }
+  const QString name = PdfPrinter();
+  ASSERT_TRUE(QPrinterInfo::availablePrinterNames().contains(name))
+      << "the print service has no printer " << name.toStdString() << "; run scripts/start-cups.sh";
+  printer = name;
 }
 
 // The folders where CUPS-PDF may put its files: the "Out" setting of its

@@ -23,53 +23,18 @@ bool IsClosedShape(const TMapLine& l) {
   return std::hypot(dx, dy) <= 50.0;
 }
 
-double Distance(TPoint a, TPoint b) { return std::hypot(double(a.X) - b.X, double(a.Y) - b.Y); }
-
 }  // namespace
 
 QList<TPoint> TPointEditTool::Handles() const {
-  if (!FLine) return {};
-  QList<TPoint> pts = FLine->Points;
+  if (!FElement) return {};
+  QList<TPoint> pts = FElement->Points;
   if (IsClosedOutline(pts)) pts.removeLast();
   return pts;
 }
 
-int TPointEditTool::HandleAt(TPoint p) const {
-  const QList<TPoint> handles = Handles();
-  int best = -1;
-  double bestDistance = Host.Tolerance().Vertex;
-  for (int i = 0; i < handles.size(); ++i) {
-    const double d = Distance(p, handles[i]);
-    if (d < bestDistance) {
-      best = i;
-      bestDistance = d;
-    }
-  }
-  return best;
-}
-
 TRepaint TPointEditTool::Enter(const TMapLine* line) {
   if (!line || line->LineType == LineTypes::Text) return TRepaint::None;
-  FLine = line;
-  FActive = -1;
-  FDrag = -1;
-  return TRepaint::All;
-}
-
-TRepaint TPointEditTool::Leave() {
-  if (!FLine) return TRepaint::None;
-  FLine = nullptr;
-  FActive = -1;
-  FDrag = -1;
-  FBefore.clear();
-  return TRepaint::All;
-}
-
-void TPointEditTool::DocumentReplaced() {
-  FLine = nullptr;
-  FActive = -1;
-  FDrag = -1;
-  FBefore.clear();
+  return Show(line);
 }
 
 bool TPointEditTool::PressHandle(const TPointerEvent& e, TRepaint& repaint) {
@@ -77,13 +42,14 @@ bool TPointEditTool::PressHandle(const TPointerEvent& e, TRepaint& repaint) {
   const int h = HandleAt(e.At);
   if (h < 0) return false;
   FDrag = FActive = h;
+  FBefore = FElement->Points;  // what Esc brings back, whichever edit comes first
   Host.EndMove();
   repaint |= TRepaint::All;
   return true;
 }
 
 void TPointEditTool::SetPoint(int i, TPoint p) {
-  TMapLine* l = Host.Document().Lines.Edit(FLine);
+  TMapLine* l = Host.Document().Lines.Edit(FElement);
   const bool closed = IsClosedOutline(l->Points);
   l->Points[i] = p;
   if (closed && i == 0) l->Points.last() = p;
@@ -95,14 +61,13 @@ bool TPointEditTool::Move(const TPointerEvent& e, TRepaint& repaint) {
     FDrag = -1;
     return false;
   }
-  if (!Host.MoveUndoSaved()) FBefore = FLine->Points;
   Host.SaveMoveUndo();
   TPoint p = e.At;
   const QList<TPoint> handles = Handles();
   if (e.Shift() && handles.size() > 1) {
     // Level or upright with the point before it (the first point: the one
     // after it, or the last of a closed outline), as Shift draws a straight line.
-    const bool closed = IsClosedOutline(FLine->Points);
+    const bool closed = IsClosedOutline(FElement->Points);
     const int n = int(handles.size());
     const int neighbour = FDrag > 0 ? FDrag - 1 : closed ? n - 1 : 1;
     const TPoint q = handles[neighbour];
@@ -113,27 +78,19 @@ bool TPointEditTool::Move(const TPointerEvent& e, TRepaint& repaint) {
   }
   SetPoint(FDrag, p);
   TMapRenderer::TMoving moving;
-  moving.Line = FLine;
+  moving.Line = FElement;
   repaint |= Host.Dragged(moving);
   return true;
 }
 
-bool TPointEditTool::Release(const TPointerEvent&, TRepaint&) {
-  if (FDrag < 0) return false;
-  FDrag = -1;
-  FBefore.clear();
-  Host.EndMove();
-  return true;
-}
-
 TRepaint TPointEditTool::RemovePoint(int i) {
-  const QList<TPoint>& pts = FLine->Points;
+  const QList<TPoint>& pts = FElement->Points;
   const bool outline = IsClosedOutline(pts);
   const int handles = int(outline ? pts.size() - 1 : pts.size());
-  const int least = outline || IsClosedShape(*FLine) ? 3 : 2;
+  const int least = outline || IsClosedShape(*FElement) ? 3 : 2;
   if (i < 0 || i >= handles || handles - 1 < least) return TRepaint::None;
   Host.SaveUndo();
-  TMapLine* l = Host.Document().Lines.Edit(FLine);
+  TMapLine* l = Host.Document().Lines.Edit(FElement);
   l->Points.removeAt(i);
   if (outline && i == 0) l->Points.last() = l->Points.first();
   FActive = i > 0 ? i - 1 : 0;  // Delete again removes the one before
@@ -141,9 +98,9 @@ TRepaint TPointEditTool::RemovePoint(int i) {
 }
 
 TRepaint TPointEditTool::InsertPoint(TPoint p) {
-  const QList<TPoint>& pts = FLine->Points;
+  const QList<TPoint>& pts = FElement->Points;
   const THitTolerance& tol = Host.Tolerance();
-  const double limit = std::max(tol.SegmentLeast, double(FLine->LineWidth) / 2.0 + tol.SegmentBeyondHalf);
+  const double limit = std::max(tol.SegmentLeast, double(FElement->LineWidth) / 2.0 + tol.SegmentBeyondHalf);
   int best = -1;
   double bestDistance = limit;
   for (int j = 0; j + 1 < pts.size(); ++j) {
@@ -161,7 +118,7 @@ TRepaint TPointEditTool::InsertPoint(TPoint p) {
   t = std::clamp(t, 0.0, 1.0);
   const TPoint q = ClampedPoint(int64_t(std::llround(a.X + t * dx)), int64_t(std::llround(a.Y + t * dy)));
   Host.SaveUndo();
-  Host.Document().Lines.Edit(FLine)->Points.insert(best + 1, q);
+  Host.Document().Lines.Edit(FElement)->Points.insert(best + 1, q);
   FActive = best + 1;
   return TRepaint::All;
 }
@@ -191,16 +148,16 @@ bool TPointEditTool::Key(const TKeyEvent& e, TRepaint& repaint) {
   }
   if (!IsArrowKey(e.Key)) return false;
   Host.SaveMoveUndo();
-  SetPoint(FActive, Nudged(FLine->Points[FActive], e));
+  SetPoint(FActive, Nudged(FElement->Points[FActive], e));
   TMapRenderer::TMoving moving;
-  moving.Line = FLine;
+  moving.Line = FElement;
   repaint |= Host.Dragged(moving);
   return true;
 }
 
 bool TPointEditTool::Cancel(TRepaint& repaint) {
-  if (!FLine) return false;
-  if (FDrag >= 0 && Editing() && Host.CancelMove()) Host.Document().Lines.Edit(FLine)->Points = FBefore;
+  if (!FElement) return false;
+  if (FDrag >= 0 && Editing() && Host.CancelMove()) Host.Document().Lines.Edit(FElement)->Points = FBefore;
   repaint |= Leave();
   return true;
 }

@@ -31,61 +31,42 @@ void ScaleSymbol(TMapSymbol& symbol, int percent) {
 }
 
 QList<TPoint> TSymbolResizeTool::Handles() const {
-  if (!FSymbol) return {};
+  if (!FElement) return {};
   QList<TPoint> corners;
-  for (int k = 0; k < 4; ++k) corners.append(Corner(FSymbol->Location, FSymbol->Width, FSymbol->Height, k));
+  for (int k = 0; k < 4; ++k) corners.append(Corner(FElement->Location, FElement->Width, FElement->Height, k));
   return corners;
 }
 
 TRepaint TSymbolResizeTool::Enter(const TMapSymbol* symbol) {
   if (!symbol) return TRepaint::None;
-  FSymbol = symbol;
-  FCorner = -1;
-  return TRepaint::All;
-}
-
-TRepaint TSymbolResizeTool::Leave() {
-  if (!FSymbol) return TRepaint::None;
-  FSymbol = nullptr;
-  FCorner = -1;
-  return TRepaint::All;
-}
-
-void TSymbolResizeTool::DocumentReplaced() {
-  FSymbol = nullptr;
-  FCorner = -1;
+  return Show(symbol);
 }
 
 bool TSymbolResizeTool::PressHandle(const TPointerEvent& e, TRepaint& repaint) {
   if (!Editing()) return false;
-  const QList<TPoint> corners = Handles();
-  int best = -1;
-  double bestDistance = Host.Tolerance().Vertex;
-  for (int k = 0; k < 4; ++k) {
-    const double d = std::hypot(double(e.At.X) - corners[k].X, double(e.At.Y) - corners[k].Y);
-    if (d < bestDistance) {
-      best = k;
-      bestDistance = d;
-    }
-  }
+  const int best = HandleAt(e.At);
   if (best < 0) return false;
-  FCorner = best;
-  FAnchor = corners[(best + 2) % 4];
-  FWidth0 = FSymbol->Width;
-  FHeight0 = FSymbol->Height;
+  FDrag = best;
+  FAnchor = Handles()[(best + 2) % 4];
+  FWidth0 = FElement->Width;
+  FHeight0 = FElement->Height;
+  // What Esc brings back, whichever edit comes first.
+  FBeforeLocation = FElement->Location;
+  FBeforeWidth = FElement->Width;
+  FBeforeHeight = FElement->Height;
   Host.EndMove();
   repaint |= TRepaint::All;
   return true;
 }
 
 bool TSymbolResizeTool::Move(const TPointerEvent& e, TRepaint& repaint) {
-  if (FCorner < 0) return false;
+  if (FDrag < 0) return false;
   if (!Editing()) {
-    FCorner = -1;
+    FDrag = -1;
     return false;
   }
-  const int sx = FCorner == 1 || FCorner == 2 ? 1 : -1;
-  const int sy = FCorner >= 2 ? 1 : -1;
+  const int sx = FDrag == 1 || FDrag == 2 ? 1 : -1;
+  const int sy = FDrag >= 2 ? 1 : -1;
   // How far the pointer lies beyond the anchor, on the dragged corner's side.
   const double w = std::max<double>(1.0, double(sx) * (double(e.At.X) - FAnchor.X));
   const double h = std::max<double>(1.0, double(sy) * (double(e.At.Y) - FAnchor.Y));
@@ -100,27 +81,15 @@ bool TSymbolResizeTool::Move(const TPointerEvent& e, TRepaint& repaint) {
     width = Side(FWidth0 * scale);
     height = Side(FHeight0 * scale);
   }
-  if (!Host.MoveUndoSaved()) {
-    FBeforeLocation = FSymbol->Location;
-    FBeforeWidth = FSymbol->Width;
-    FBeforeHeight = FSymbol->Height;
-  }
   Host.SaveMoveUndo();
-  TMapSymbol* s = Host.Document().Symbols.Edit(FSymbol);
+  TMapSymbol* s = Host.Document().Symbols.Edit(FElement);
   s->Width = width;
   s->Height = height;
   s->Location = ClampedPoint(sx > 0 ? int64_t(FAnchor.X) : int64_t(FAnchor.X) - width,
                              sy > 0 ? int64_t(FAnchor.Y) : int64_t(FAnchor.Y) - height);
   TMapRenderer::TMoving moving;
-  moving.Symbol = FSymbol;
+  moving.Symbol = FElement;
   repaint |= Host.Dragged(moving);
-  return true;
-}
-
-bool TSymbolResizeTool::Release(const TPointerEvent&, TRepaint&) {
-  if (FCorner < 0) return false;
-  FCorner = -1;
-  Host.EndMove();
   return true;
 }
 
@@ -132,9 +101,9 @@ bool TSymbolResizeTool::DoubleClick(const TPointerEvent& e, TRepaint& repaint) {
 }
 
 bool TSymbolResizeTool::Cancel(TRepaint& repaint) {
-  if (!FSymbol) return false;
-  if (FCorner >= 0 && Editing() && Host.CancelMove()) {
-    TMapSymbol* s = Host.Document().Symbols.Edit(FSymbol);
+  if (!FElement) return false;
+  if (FDrag >= 0 && Editing() && Host.CancelMove()) {
+    TMapSymbol* s = Host.Document().Symbols.Edit(FElement);
     s->Location = FBeforeLocation;
     s->Width = FBeforeWidth;
     s->Height = FBeforeHeight;
