@@ -131,13 +131,23 @@ bool PressPointOf(const TMapData& d, int i, TPoint& at) {
   return false;
 }
 
-// The heap bytes of a copy of l that shares nothing with it.
+// The first point of a line, in the document's order, where a press selects a
+// line (the one on top there) and no text or symbol; that line, or nullptr.
+const TMapLine* FirstLineToPress(const TMapData& d, TPoint& at) {
+  for (const TMapLine* l : d.Lines)
+    for (const TPoint& p : l->Points)
+      if (!FindTextAt(d, p) && !FindSymbolAt(d, p))
+        if (const TMapLine* found = FindLineAt(d, p)) {
+          at = p;
+          return found;
+        }
+  return nullptr;
+}
+
+// The bytes a line takes of its own: its header and fields, and its points
+// with their array's header and the allocator's.
 double ElementBytes(const TMapLine& l) {
-  const size_t before = HeapInUse();
-  auto copy = std::make_unique<TMapLine>(l);
-  copy->Points.detach();
-  const size_t after = HeapInUse();
-  return double(after) - double(before);
+  return double(sizeof(TVersionHead) + sizeof(TMapLine) + 32 + size_t(l.Points.size()) * sizeof(TPoint));
 }
 
 void UndoMemory(benchmark::State& state, TUndoEdit edit, int lines) {
@@ -156,16 +166,14 @@ void UndoMemory(benchmark::State& state, TUndoEdit edit, int lines) {
       const TMapData& d = form.Data();
       switch (edit) {
         case TUndoEdit::DeleteFirst: {
-          int k = 0;
           TPoint at(150, d.Lines[0]->Points[0].Y);
-          if (lines == kBenchMap)
-            while (k < d.Lines.Count() && !PressPointOf(d, k, at)) ++k;
-          if (k == d.Lines.Count()) {
+          const TMapLine* target = lines == kBenchMap ? FirstLineToPress(d, at) : d.Lines[0];
+          if (!target) {
             state.SkipWithError("no line to press on");
             break;
           }
           const int count = d.Lines.Count();
-          edited += ElementBytes(*d.Lines[k]);
+          edited += ElementBytes(*target);
           Click(form, at.X, at.Y);
           form.FormKeyDown(Qt::Key_Delete, Qt::NoModifier);
           if (form.Data().Lines.Count() != count - 1) state.SkipWithError("the press deleted no line");
