@@ -121,10 +121,10 @@ TRepaint TMapEditor::ApplyTextSettings() {
   };
   if (const TMapText* text = FSelection.Text()) {
     SaveUndo();
-    apply(*FData->Texts.Edit(text));
+    FData->Texts.Edit(text, apply);
   } else if (const TMapLine* line = FSelection.Line(); line && line->LineType == LineTypes::Text) {
     SaveUndo();
-    apply(*FData->Lines.Edit(line));
+    FData->Lines.Edit(line, apply);
   }
   return Requested(TRepaint::All);
 }

@@ -104,6 +104,95 @@ TEST(ObjectList, RemoveAndExtract) {
   EXPECT_TRUE(list.Empty());
 }
 
+// Each way of changing an element in place leaves a snapshot taken before
+// it as it was, and changes the element itself (the same address).
+TEST(ObjectList, ChangesInPlaceLeaveSnapshotsAlone) {
+  struct TCase {
+    const char* Name;
+    void (*Change)(TObjectList<TMapText>& list, const TMapText* t);
+  };
+  const TCase cases[] = {
+      {"Edit", [](TObjectList<TMapText>& l, const TMapText* t) { l.Edit(t, [](TMapText& e) { e.Text = "b"; }); }},
+      {"EditAt", [](TObjectList<TMapText>& l, const TMapText*) { l.EditAt(1, [](TMapText& e) { e.Text = "b"; }); }},
+      {"Edit, earlier form", [](TObjectList<TMapText>& l, const TMapText* t) { l.Edit(t)->Text = "b"; }},
+      {"twice", [](TObjectList<TMapText>& l, const TMapText* t) {
+         l.Edit(t, [](TMapText& e) { e.Text = "c"; });
+         l.Edit(t, [](TMapText& e) { e.Text = "b"; });
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TUndoHistory h;
+    auto live = std::make_unique<TMapData>();
+    live->Texts.Add(new TMapText);
+    const TMapText* t = AddText(*live, TPoint(1, 2), QStringLiteral("a"));
+    h.SaveUndo(*live);
+    c.Change(live->Texts, t);
+    EXPECT_EQ(live->Texts[1], t);
+    EXPECT_EQ(t->Text, QStringLiteral("b"));
+    std::unique_ptr<TMapData> before = h.Undo(*live);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->Texts[1]->Text, QStringLiteral("a"));
+    // The history holds the changed element too: redo brings it back.
+    live.reset();
+    std::unique_ptr<TMapData> after = h.Redo(*before);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->Texts[1]->Text, QStringLiteral("b"));
+  }
+}
+
+TEST(ObjectList, EditOfAnElementNotInTheListChangesNothing) {
+  TObjectList<TMapText> list, other;
+  list.Add(new TMapText);
+  const TMapText* stranger = other.Add(new TMapText);
+  const uint64_t revision = list.Revision();
+  bool called = false;
+  EXPECT_FALSE(list.Edit(stranger, [&](TMapText&) { called = true; }));
+  EXPECT_FALSE(called);
+  EXPECT_EQ(list.Revision(), revision);
+  EXPECT_TRUE(list.Edit(list[0], [&](TMapText&) { called = true; }));
+  EXPECT_TRUE(called);
+  EXPECT_NE(list.Revision(), revision);
+}
+
+// An element taken out of the list belongs to the caller, who may change it;
+// a snapshot that held it keeps it as it was, also after the caller frees it
+// and after the list is gone.
+TEST(ObjectList, AnElementTakenOutMayChangeWhileASnapshotHoldsIt) {
+  TUndoHistory h;
+  auto live = std::make_unique<TMapData>();
+  const TMapText* t = AddText(*live, TPoint(1, 2), QStringLiteral("a"));
+  h.SaveUndo(*live);
+  std::shared_ptr<TMapText> taken = live->Texts.ExtractLast();
+  EXPECT_EQ(taken.get(), t);
+  taken->Text = QStringLiteral("b");
+  taken.reset();
+  std::unique_ptr<TMapData> before = h.Undo(*live);
+  ASSERT_TRUE(before);
+  live.reset();
+  ASSERT_EQ(before->Texts.Count(), 1);
+  EXPECT_EQ(before->Texts[0]->Text, QStringLiteral("a"));
+}
+
+// Elements read or added whole, and those a list takes over, are the
+// elements the list hands out.
+TEST(ObjectList, AddsElementsWholeOrTakesThemOver) {
+  TObjectList<TMapLine> list;
+  TMapLine* made = MakeLine(LineTypes::Road, {{1, 2}, {3, 4}});
+  EXPECT_EQ(list.Add(made), made);
+  TMapLine built;
+  built.Points = {TPoint(5, 6)};
+  const TMapLine* moved = list.Add(std::move(built));
+  const TMapLine copy = *moved;
+  const TMapLine* copied = list.Add(copy);
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list[1], moved);
+  EXPECT_EQ(list[2], copied);
+  EXPECT_NE(moved, copied);
+  EXPECT_TRUE(copied->SameAs(*moved));
+  EXPECT_EQ(copied->Points.constData(), moved->Points.constData());  // shared until written
+}
+
 // --- undo history ---
 
 namespace {
@@ -217,6 +306,23 @@ TEST(UndoHistory, SnapshotsKeepTheDocumentAsItWasWhateverTheEdits) {
   }
   live = h.Redo(*live);
   EXPECT_TRUE(live->SameAs(*final));
+}
+
+// The first snapshot of a document allocates nothing per element beside its
+// place in a run: each element carries its first version with it.
+TEST(UndoHistory, FirstSnapshotCopiesNoElement) {
+  TDoc live = LinesDocument(1000);
+  const size_t before = HeapInUse();
+  if (before == 0) GTEST_SKIP() << "the allocator reports no heap in use";
+  TUndoHistory h;
+  h.SaveUndo(*live);
+  const double added = double(HeapInUse()) - double(before);
+  // A run entry is 8 bytes; runs and the snapshot add a few hundred more.
+  EXPECT_LT(added, 1000 * 8 * 1.5 + 4096) << added << " bytes for 1,000 elements";
+  // Deleting an element the snapshot holds copies nothing either.
+  const size_t held = HeapInUse();
+  live->Lines.Delete(0);
+  EXPECT_LE(double(HeapInUse()), double(held)) << "deleting a held element copied it";
 }
 
 // Snapshots share the elements an edit did not change, whatever the edit
