@@ -79,7 +79,7 @@ static void BM_SaveUndoAfterEdit(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    TFormMapTest::Data(form).Lines.EditAt(i++ % kLines)->Points[0].X += 1;
+    TFormMapTest::Data(form).Lines.EditAt(i++ % kLines, [](TMapLine& l) { l.Points[0].X += 1; });
     state.ResumeTiming();
     TFormMapTest::SaveUndo(form);
   }

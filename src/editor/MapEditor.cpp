@@ -347,10 +347,11 @@ TRepaint TMapEditor::ScaleSymbol(const TMapSymbol* symbol, int percent) {
   ::ScaleSymbol(scaled, percent);
   if (scaled.Location != symbol->Location || scaled.Width != symbol->Width || scaled.Height != symbol->Height) {
     SaveUndo();
-    TMapSymbol* s = FData->Symbols.Edit(symbol);
-    s->Location = scaled.Location;
-    s->Width = scaled.Width;
-    s->Height = scaled.Height;
+    FData->Symbols.Edit(symbol, [&](TMapSymbol& s) {
+      s.Location = scaled.Location;
+      s.Width = scaled.Width;
+      s.Height = scaled.Height;
+    });
   }
   return Requested(TRepaint::All);
 }

@@ -91,7 +91,9 @@ inline void FreeElementMemory(TVersionHead* head) noexcept {
 }
 
 // The model's elements derive from this: their operator new puts a version
-// header in front of every element allocated alone.
+// header in front of every element allocated alone. Only such elements are
+// ever deleted with delete (a list frees the ones it holds itself, through
+// FreeElementMemory), so operator delete frees what operator new allocated.
 class TListElement {
  public:
   static void* operator new(std::size_t size) {
@@ -100,7 +102,7 @@ class TListElement {
     return static_cast<char*>(p) + sizeof(TVersionHead);
   }
   static void operator delete(void* p) noexcept {
-    if (p) FreeElementMemory(reinterpret_cast<TVersionHead*>(static_cast<char*>(p) - sizeof(TVersionHead)));
+    if (p) ::operator delete(static_cast<char*>(p) - sizeof(TVersionHead));
   }
   static void* operator new(std::size_t, void* where) noexcept { return where; }
   static void operator delete(void*, void*) noexcept {}
@@ -318,13 +320,6 @@ class TObjectList {
   void EditAt(int i, F&& change) {
     std::forward<F>(change)(*Unprotect(i));
   }
-  // The earlier form: item comes back writable for this edit only (nullptr
-  // when it is not in the list). Kept while other branches still call it.
-  T* Edit(const T* item) {
-    const int i = IndexOf(item);
-    return i >= 0 ? Unprotect(i) : nullptr;
-  }
-  T* EditAt(int i) { return Unprotect(i); }
 
   uint64_t Revision() const { return FRevision; }
   // Makes now the copies that snapshots will need once the elements leave

@@ -3,6 +3,8 @@
 #include <malloc.h>
 
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "TestUtil.h"
@@ -70,11 +72,13 @@ TEST(MapModel, CloneKeepsOrderAndIsIndependent) {
   EXPECT_TRUE(copy->Symbols[0]->Image.Transparent());
 
   // Changing the copy leaves the source alone, and the other way round.
-  copy->Lines.EditAt(0)->Points.append(TPoint(99, 99));
-  copy->Lines.EditAt(0)->Points[0] = TPoint(-1, -1);
+  copy->Lines.EditAt(0, [](TMapLine& l) {
+    l.Points.append(TPoint(99, 99));
+    l.Points[0] = TPoint(-1, -1);
+  });
   EXPECT_EQ(source->Lines[0]->Points.size(), 2);
   EXPECT_EQ(source->Lines[0]->Points[0], TPoint(1, 2));
-  source->Symbols.EditAt(0)->Image.MutableImage().fill(Qt::blue);
+  source->Symbols.EditAt(0, [](TMapSymbol& s) { s.Image.MutableImage().fill(Qt::blue); });
   EXPECT_EQ(copy->Symbols[0]->Image.Image().pixel(0, 0), QColor(Qt::red).rgb());
 
   // Freeing the source leaves the copy intact.
@@ -104,6 +108,24 @@ TEST(ObjectList, RemoveAndExtract) {
   EXPECT_TRUE(list.Empty());
 }
 
+// A list hands out no element writable: keeping one past a snapshot does
+// not compile. The only way to change an element in place takes the change.
+template <typename L, typename = void>
+struct THandsOutByEdit : std::false_type {};
+template <typename L>
+struct THandsOutByEdit<L, std::void_t<decltype(std::declval<L&>().Edit(std::declval<const TMapLine*>()))>>
+    : std::true_type {};
+template <typename L, typename = void>
+struct THandsOutByEditAt : std::false_type {};
+template <typename L>
+struct THandsOutByEditAt<L, std::void_t<decltype(std::declval<L&>().EditAt(0))>> : std::true_type {};
+static_assert(!THandsOutByEdit<TObjectList<TMapLine>>::value && !THandsOutByEditAt<TObjectList<TMapLine>>::value,
+              "no writable element comes out of a list");
+static_assert(std::is_same_v<decltype(std::declval<TObjectList<TMapLine>&>()[0]), const TMapLine*> &&
+                  std::is_same_v<decltype(std::declval<TObjectList<TMapLine>&>().Add(new TMapLine)), const TMapLine*> &&
+                  std::is_same_v<decltype(*std::declval<TObjectList<TMapLine>&>().begin()), const TMapLine*>,
+              "elements are read through const pointers");
+
 // Each way of changing an element in place leaves a snapshot taken before
 // it as it was, and changes the element itself (the same address).
 TEST(ObjectList, ChangesInPlaceLeaveSnapshotsAlone) {
@@ -114,7 +136,6 @@ TEST(ObjectList, ChangesInPlaceLeaveSnapshotsAlone) {
   const TCase cases[] = {
       {"Edit", [](TObjectList<TMapText>& l, const TMapText* t) { l.Edit(t, [](TMapText& e) { e.Text = "b"; }); }},
       {"EditAt", [](TObjectList<TMapText>& l, const TMapText*) { l.EditAt(1, [](TMapText& e) { e.Text = "b"; }); }},
-      {"Edit, earlier form", [](TObjectList<TMapText>& l, const TMapText* t) { l.Edit(t)->Text = "b"; }},
       {"twice", [](TObjectList<TMapText>& l, const TMapText* t) {
          l.Edit(t, [](TMapText& e) { e.Text = "c"; });
          l.Edit(t, [](TMapText& e) { e.Text = "b"; });
@@ -273,14 +294,14 @@ TEST(UndoHistory, SnapshotsKeepTheDocumentAsItWasWhateverTheEdits) {
   };
   edit([](TMapData& d) { d.Lines.Delete(0); });
   edit([](TMapData& d) {
-    d.Lines.EditAt(0)->Points[0] = TPoint(-7, -7);
+    d.Lines.EditAt(0, [](TMapLine& l) { l.Points[0] = TPoint(-7, -7); });
   });
   edit([](TMapData& d) { AddLine(d, 5); });
   edit([](TMapData& d) {
-    d.Texts.EditAt(0)->Text = QStringLiteral("変更");
+    d.Texts.EditAt(0, [](TMapText& t) { t.Text = QStringLiteral("変更"); });
   });
   edit([](TMapData& d) {
-    d.Symbols.EditAt(0)->Location = TPoint(40, 40);
+    d.Symbols.EditAt(0, [](TMapSymbol& s) { s.Location = TPoint(40, 40); });
   });
   edit([](TMapData&) {});  // a snapshot of an unchanged document
   edit([](TMapData& d) { d.Lines.Move(d.Lines.Count() - 1, 0); });
@@ -295,9 +316,10 @@ TEST(UndoHistory, SnapshotsKeepTheDocumentAsItWasWhateverTheEdits) {
     EXPECT_TRUE(live->SameAs(*states[size_t(i)])) << "undo to state " << i;
     // Editing the restored document in place leaves the snapshots alone.
     if (live->Lines.Count() > 0) {
-      TMapLine* first = live->Lines.EditAt(0);
-      first->Points.append(TPoint(1, 1));
-      first->Points.removeLast();
+      live->Lines.EditAt(0, [](TMapLine& first) {
+        first.Points.append(TPoint(1, 1));
+        first.Points.removeLast();
+      });
     }
   }
   for (size_t i = 1; i < states.size(); ++i) {
@@ -341,8 +363,9 @@ TEST(UndoHistory, HundredEditsAddLittleBesideTheEditedElements) {
       {"MoveLastToFirst", [](TMapData& d, int) { d.Lines.Move(d.Lines.Count() - 1, 0); }},
       {"MoveOne",
        [](TMapData& d, int i) {
-         TMapLine* l = d.Lines.EditAt((i * 37) % d.Lines.Count());
-         for (TPoint& p : l->Points) p.X += 1;
+         d.Lines.EditAt((i * 37) % d.Lines.Count(), [](TMapLine& l) {
+           for (TPoint& p : l.Points) p.X += 1;
+         });
        }},
   };
   for (const EditCase& c : cases) {

@@ -126,9 +126,9 @@ bool TSelectTool::Cancel(TRepaint& repaint) {
                        (FGrab.Symbol && doc.Symbols.IndexOf(FGrab.Symbol) >= 0) ||
                        (FGrab.Text && doc.Texts.IndexOf(FGrab.Text) >= 0);
   if (present && Host.CancelMove()) {
-    if (FGrab.Line) doc.Lines.Edit(FGrab.Line)->Points = FGrab.Points;
-    if (FGrab.Symbol) doc.Symbols.Edit(FGrab.Symbol)->Location = FGrab.Location;
-    if (FGrab.Text) doc.Texts.Edit(FGrab.Text)->Location = FGrab.Location;
+    if (FGrab.Line) doc.Lines.Edit(FGrab.Line, [&](TMapLine& l) { l.Points = FGrab.Points; });
+    if (FGrab.Symbol) doc.Symbols.Edit(FGrab.Symbol, [&](TMapSymbol& s) { s.Location = FGrab.Location; });
+    if (FGrab.Text) doc.Texts.Edit(FGrab.Text, [&](TMapText& t) { t.Location = FGrab.Location; });
   }
   FGrab = TGrab();
   FMovedSymbol = nullptr;

@@ -106,11 +106,12 @@ bool TSymbolResizeTool::Move(const TPointerEvent& e, TRepaint& repaint) {
     FBeforeHeight = FSymbol->Height;
   }
   Host.SaveMoveUndo();
-  TMapSymbol* s = Host.Document().Symbols.Edit(FSymbol);
-  s->Width = width;
-  s->Height = height;
-  s->Location = ClampedPoint(sx > 0 ? int64_t(FAnchor.X) : int64_t(FAnchor.X) - width,
-                             sy > 0 ? int64_t(FAnchor.Y) : int64_t(FAnchor.Y) - height);
+  Host.Document().Symbols.Edit(FSymbol, [&](TMapSymbol& s) {
+    s.Width = width;
+    s.Height = height;
+    s.Location = ClampedPoint(sx > 0 ? int64_t(FAnchor.X) : int64_t(FAnchor.X) - width,
+                              sy > 0 ? int64_t(FAnchor.Y) : int64_t(FAnchor.Y) - height);
+  });
   TMapRenderer::TMoving moving;
   moving.Symbol = FSymbol;
   repaint |= Host.Dragged(moving);
@@ -134,10 +135,11 @@ bool TSymbolResizeTool::DoubleClick(const TPointerEvent& e, TRepaint& repaint) {
 bool TSymbolResizeTool::Cancel(TRepaint& repaint) {
   if (!FSymbol) return false;
   if (FCorner >= 0 && Editing() && Host.CancelMove()) {
-    TMapSymbol* s = Host.Document().Symbols.Edit(FSymbol);
-    s->Location = FBeforeLocation;
-    s->Width = FBeforeWidth;
-    s->Height = FBeforeHeight;
+    Host.Document().Symbols.Edit(FSymbol, [&](TMapSymbol& s) {
+      s.Location = FBeforeLocation;
+      s.Width = FBeforeWidth;
+      s.Height = FBeforeHeight;
+    });
   }
   repaint |= Leave();
   return true;
