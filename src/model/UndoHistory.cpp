@@ -21,9 +21,20 @@ uint64_t RunSpread(int count) {
   return spread;
 }
 
+// Every bit of the address is mixed into every bit of the hash (the last
+// step of MurmurHash3). Elements sit at one stride apart in their blocks; a
+// plain multiplication kept that regularity in the bits looked at, so that on
+// some heap layouts most elements ended runs (every snapshot then held a long
+// list of short runs) and elsewhere none did (long runs cut by the bound below,
+// at positions an edit shifts, so an edit copied many of them).
 bool EndsRun(const void* element, uint64_t spread) {
-  const uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(element)) * 0x9E3779B97F4A7C15ull;
-  return (h >> 32) % spread == 0;
+  uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(element));
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
+  return h % spread == 0;
 }
 
 template <typename T>
