@@ -80,9 +80,10 @@ inline std::unique_ptr<TMapData> MakeMap(int onlyType = -1) {
 inline void NumberSymbols(TMapData& data, int rows) {
   const int cells = std::max(1, rows * SymbolSheet::Columns);
   for (int i = 0; i < data.Symbols.Count(); ++i) {
-    TMapSymbol* s = data.Symbols.EditAt(i);
-    s->SymbolNumber = 1 + i++ % cells;
-    s->IsTransparent = s->Image.Transparent();
+    data.Symbols.EditAt(i, [&](TMapSymbol& s) {
+      s.SymbolNumber = 1 + i++ % cells;  // with the loop's ++i: every second symbol
+      s.IsTransparent = s.Image.Transparent();
+    });
   }
 }
 

@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "BenchMaps.h"
 #include "MapFormAccess.h"
+#include "editor/HitTest.h"
 #include "model/MapModel.h"
 #include "model/MapSettings.h"
 
@@ -77,7 +79,7 @@ static void BM_SaveUndoAfterEdit(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    TFormMapTest::Data(form).Lines.EditAt(i++ % kLines)->Points[0].X += 1;
+    TFormMapTest::Data(form).Lines.EditAt(i++ % kLines, [](TMapLine& l) { l.Points[0].X += 1; });
     state.ResumeTiming();
     TFormMapTest::SaveUndo(form);
   }
@@ -85,11 +87,15 @@ static void BM_SaveUndoAfterEdit(benchmark::State& state) {
 BENCHMARK(BM_SaveUndoAfterEdit)->Unit(benchmark::kMicrosecond);
 
 // Memory that 100 undo snapshots hold, each taken by a different edit made
-// through the map window's own handlers, as a percentage of the document.
+// through the map window's own handlers, as a percentage of the document:
+// added_pct all of it, beyond_edited_pct what is left after the edited
+// elements themselves (edited_bytes: each element as the edit found it, its
+// points included).
 namespace {
 enum class TUndoEdit { DeleteFirst, MoveOne, AddOne };
 
 constexpr int kRowGap = 20;  // lines lie this far apart, so a press finds one line only
+constexpr int kBenchMap = 0;  // in place of a number of rows: the benchmark map (BenchMaps.h)
 
 // Straight horizontal lines of 100 points, one row each.
 TMapData* RowDocument(int lines) {
@@ -115,6 +121,35 @@ void Drag(TFormMap& f, TPoint from, TPoint to) {
   f.SurfaceMouseUp(Qt::LeftButton, Qt::NoModifier, Qt::NoButton, to.X, to.Y);
 }
 
+// A point where a press selects line i and nothing else, or false.
+bool PressPointOf(const TMapData& d, int i, TPoint& at) {
+  for (const TPoint& p : d.Lines[i]->Points)
+    if (!FindTextAt(d, p) && !FindSymbolAt(d, p) && FindLineAt(d, p) == d.Lines[i]) {
+      at = p;
+      return true;
+    }
+  return false;
+}
+
+// The first point of a line, in the document's order, where a press selects a
+// line (the one on top there) and no text or symbol; that line, or nullptr.
+const TMapLine* FirstLineToPress(const TMapData& d, TPoint& at) {
+  for (const TMapLine* l : d.Lines)
+    for (const TPoint& p : l->Points)
+      if (!FindTextAt(d, p) && !FindSymbolAt(d, p))
+        if (const TMapLine* found = FindLineAt(d, p)) {
+          at = p;
+          return found;
+        }
+  return nullptr;
+}
+
+// The bytes a line takes of its own: its header and fields, and its points
+// with their array's header and the allocator's.
+double ElementBytes(const TMapLine& l) {
+  return double(sizeof(TVersionHead) + sizeof(TMapLine) + 32 + size_t(l.Points.size()) * sizeof(TPoint));
+}
+
 void UndoMemory(benchmark::State& state, TUndoEdit edit, int lines) {
   const QString oldMode = DrawingSettings.DrawMode;
   DrawingSettings.DrawMode = DrawModes::Straight;
@@ -122,21 +157,40 @@ void UndoMemory(benchmark::State& state, TUndoEdit edit, int lines) {
     TFormMap form;  // its symbol sheet is not part of the document
     const size_t empty = HeapInUse();
     {
-      std::unique_ptr<TMapData> own(RowDocument(lines));
+      std::unique_ptr<TMapData> own(lines == kBenchMap ? BenchMaps::MakeMap().release() : RowDocument(lines));
       form.LoadMapData(*own);  // the window's copy is the only owner of the points
     }
     const size_t before = HeapInUse();
+    double edited = 0;
     for (int i = 0; i < 100; ++i) {
       const TMapData& d = form.Data();
       switch (edit) {
-        case TUndoEdit::DeleteFirst:
-          Click(form, 150, d.Lines[0]->Points[0].Y);
+        case TUndoEdit::DeleteFirst: {
+          TPoint at(150, d.Lines[0]->Points[0].Y);
+          const TMapLine* target = lines == kBenchMap ? FirstLineToPress(d, at) : d.Lines[0];
+          if (!target) {
+            state.SkipWithError("no line to press on");
+            break;
+          }
+          const int count = d.Lines.Count();
+          edited += ElementBytes(*target);
+          Click(form, at.X, at.Y);
           form.FormKeyDown(Qt::Key_Delete, Qt::NoModifier);
+          if (form.Data().Lines.Count() != count - 1) state.SkipWithError("the press deleted no line");
           break;
+        }
         case TUndoEdit::MoveOne: {
-          const int k = (i * 37) % lines;
-          const int y = d.Lines[k]->Points[0].Y;
-          Drag(form, TPoint(150, y), TPoint(152, y + 1));
+          int k = (i * 37) % d.Lines.Count();
+          TPoint at(150, d.Lines[k]->Points[0].Y), to(152, at.Y + 1);
+          if (lines == kBenchMap) {
+            while (!PressPointOf(d, k, at)) k = (k + 1) % d.Lines.Count();
+            to = TPoint(at.X + 1, at.Y);
+          }
+          const TMapLine* moved = d.Lines[k];
+          const TPoint first = moved->Points[0];
+          edited += ElementBytes(*moved);
+          Drag(form, at, to);
+          if (moved->Points[0] == first) state.SkipWithError("the drag moved no line");
           break;
         }
         case TUndoEdit::AddOne:
@@ -148,9 +202,13 @@ void UndoMemory(benchmark::State& state, TUndoEdit edit, int lines) {
     const size_t after = HeapInUse();
     TFormMapTest::ClearHistory(form);
     const size_t cleared = HeapInUse();
-    state.counters["document_bytes"] = double(before - empty);
-    state.counters["added_bytes"] = double(after) - double(cleared);
-    state.counters["added_pct"] = 100.0 * (double(after) - double(cleared)) / double(before - empty);
+    const double document = double(before - empty);
+    const double added = double(after) - double(cleared);
+    state.counters["document_bytes"] = document;
+    state.counters["added_bytes"] = added;
+    state.counters["added_pct"] = 100.0 * added / document;
+    state.counters["edited_bytes"] = edited;
+    state.counters["beyond_edited_pct"] = 100.0 * (added - edited) / document;
   }
   DrawingSettings.DrawMode = oldMode;
 }
@@ -161,8 +219,9 @@ struct TUndoMemoryRegistration {
                                                        {"MoveOne", TUndoEdit::MoveOne},
                                                        {"AddOne", TUndoEdit::AddOne}};
     for (const auto& [name, edit] : edits)
-      for (int lines : {1000, 10000}) {
-        const std::string full = std::string("BM_UndoMemory/") + name + "/" + std::to_string(lines);
+      for (int lines : {1000, 10000, kBenchMap}) {
+        const std::string size = lines == kBenchMap ? std::string("Map10000") : std::to_string(lines);
+        const std::string full = std::string("BM_UndoMemory/") + name + "/" + size;
         benchmark::RegisterBenchmark(
             full.c_str(), [edit = edit, lines](benchmark::State& s) { UndoMemory(s, edit, lines); })
             ->Unit(benchmark::kMillisecond);

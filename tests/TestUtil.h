@@ -14,11 +14,13 @@ void ResetDrawingSettings();
 // A line with the given points and type.
 TMapLine* MakeLine(const QString& type, std::initializer_list<TPoint> points, float width = 10.0f);
 
-// Adds item to list and hands it back writable, for a test that fills in
-// an element after adding it.
+// Adds item (made by new) to list and hands it back writable, for a test
+// that fills in an element after adding it, before any snapshot is taken.
 template <typename T, typename P>
 T* AddEditable(TObjectList<T>& list, P item) {
-  return list.Edit(list.Add(std::move(item)));
+  T* writable = &*item;
+  list.Add(std::move(item));
+  return writable;
 }
 
 // A symbol or a text added to d.

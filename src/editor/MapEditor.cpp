@@ -121,10 +121,10 @@ TRepaint TMapEditor::ApplyTextSettings() {
   };
   if (const TMapText* text = FSelection.Text()) {
     SaveUndo();
-    apply(*FData->Texts.Edit(text));
+    FData->Texts.Edit(text, apply);
   } else if (const TMapLine* line = FSelection.Line(); line && line->LineType == LineTypes::Text) {
     SaveUndo();
-    apply(*FData->Lines.Edit(line));
+    FData->Lines.Edit(line, apply);
   }
   return Requested(TRepaint::All);
 }
@@ -347,10 +347,11 @@ TRepaint TMapEditor::ScaleSymbol(const TMapSymbol* symbol, int percent) {
   ::ScaleSymbol(scaled, percent);
   if (scaled.Location != symbol->Location || scaled.Width != symbol->Width || scaled.Height != symbol->Height) {
     SaveUndo();
-    TMapSymbol* s = FData->Symbols.Edit(symbol);
-    s->Location = scaled.Location;
-    s->Width = scaled.Width;
-    s->Height = scaled.Height;
+    FData->Symbols.Edit(symbol, [&](TMapSymbol& s) {
+      s.Location = scaled.Location;
+      s.Width = scaled.Width;
+      s.Height = scaled.Height;
+    });
   }
   return Requested(TRepaint::All);
 }

@@ -209,12 +209,11 @@ QRectF ReachOf(const TMapLine& l) {
   return QRectF(QPointF(left - pad, top - pad), QPointF(right + pad, bottom + pad));
 }
 
-// A document that shows some elements of another, in their order, without
-// owning them (the lists hold them with a deleter that does nothing).
+// A document that shows some elements of another, in their order: copies,
+// which share their points, strings and pictures with the elements.
 template <class T>
 void AddView(TObjectList<T>& list, const T* element) {
-  // The view is drawn and dropped, never edited.
-  list.AddShared(std::shared_ptr<T>(const_cast<T*>(element), [](T*) {}));
+  list.Add(*element);
 }
 
 }  // namespace

@@ -89,19 +89,18 @@ const char* TMapReader::List(int section, const char* p) {
 
 const char* TMapReader::Line(const char* p, int64_t index) {
   if (!Count(Sizes().LineMin, Sizes().LineMax, true)) return nullptr;
-  // New elements come from make_shared, one allocation for the element and
-  // its count; the element is whole before it goes into the list.
-  std::shared_ptr<TMapLine> line = std::make_shared<TMapLine>();
+  // The element is built here and goes into the list whole.
+  TMapLine line;
   uint32_t seen = 0;
   p = Members(p, MapMembers::kLine, 0, seen, [&](int slot, const char* v) -> const char* {
-    if (slot != kPointsSlot) return Scalar(v, *line, MapMembers::kLine[slot], slot);
-    if (*v == '[') return Points(v, *line, index);
+    if (slot != kPointsSlot) return Scalar(v, line, MapMembers::kLine[slot], slot);
+    if (*v == '[') return Points(v, line, index);
     SetFault(kLines, TFault::NotArray, TPath{"Lines", index, "Points"});
     return PassOver(v);
   });
   if (!p) return nullptr;
   if (!(seen & (1u << kPointsSlot))) SetFault(kLines, TFault::Missing, TPath{"Lines", index, "Points"});
-  FData->Lines.AddShared(std::move(line));
+  FData->Lines.Add(std::move(line));
   return p;
 }
 
@@ -144,28 +143,28 @@ const char* TMapReader::Point(const char* p, TPoint& point) {
 const char* TMapReader::Symbol(const char* p) {
   if (!Count(Sizes().SymbolMin, Sizes().SymbolMax, true)) return nullptr;
   static constexpr uint32_t kWriteOnly = MapMembers::WriteOnly(MapMembers::kSymbol);
-  std::shared_ptr<TMapSymbol> symbol = std::make_shared<TMapSymbol>();
+  TMapSymbol symbol;
   uint32_t seen = 0;
   p = Members(p, MapMembers::kSymbol, kWriteOnly, seen, [&](int slot, const char* v) {
-    return Scalar(v, *symbol, MapMembers::kSymbol[slot], slot);
+    return Scalar(v, symbol, MapMembers::kSymbol[slot], slot);
   });
-  if (p) FData->Symbols.AddShared(std::move(symbol));
+  if (p) FData->Symbols.Add(std::move(symbol));
   return p;
 }
 
 const char* TMapReader::Text(const char* p, int64_t index) {
   if (!Count(Sizes().TextMin, Sizes().TextMax, true)) return nullptr;
-  std::shared_ptr<TMapText> text = std::make_shared<TMapText>();
+  TMapText text;
   uint32_t seen = 0;
   p = Members(p, MapMembers::kText, 0, seen, [&](int slot, const char* v) -> const char* {
-    if (slot != kLocationSlot) return Scalar(v, *text, MapMembers::kText[slot], slot);
-    if (*v == '{') return Point(v, text->Location);
+    if (slot != kLocationSlot) return Scalar(v, text, MapMembers::kText[slot], slot);
+    if (*v == '{') return Point(v, text.Location);
     SetFault(kTexts, TFault::NotObject, TPath{"Texts", index, "Location"});
     return PassOver(v);
   });
   if (!p) return nullptr;
   if (!(seen & (1u << kLocationSlot))) SetFault(kTexts, TFault::Missing, TPath{"Texts", index, "Location"});
-  FData->Texts.AddShared(std::move(text));
+  FData->Texts.Add(std::move(text));
   return p;
 }
 

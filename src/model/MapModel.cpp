@@ -35,11 +35,11 @@ bool TMapData::SameAs(const TMapData& other) const {
 TMapData* TMapData::Clone() const {
   auto copy = std::make_unique<TMapData>();  // freed when a copy runs out of memory
   copy->Lines.Reserve(Lines.Count());
-  for (const TMapLine* l : Lines) copy->Lines.Add(l->Clone());
+  for (const TMapLine* l : Lines) copy->Lines.Add(*l);
   copy->Symbols.Reserve(Symbols.Count());
-  for (const TMapSymbol* s : Symbols) copy->Symbols.Add(s->Clone());
+  for (const TMapSymbol* s : Symbols) copy->Symbols.Add(*s);
   copy->Texts.Reserve(Texts.Count());
-  for (const TMapText* t : Texts) copy->Texts.Add(t->Clone());
+  for (const TMapText* t : Texts) copy->Texts.Add(*t);
   return copy.release();
 }
 

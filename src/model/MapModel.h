@@ -12,7 +12,7 @@
 #include "platform/Types.h"
 #include "MapVocabulary.h"
 
-class TMapLine {
+class TMapLine : public TListElement {
  public:
   QList<TPoint> Points;  // shares storage with copies until written
   QString LineType = LineTypes::Plain;
@@ -33,7 +33,7 @@ class TMapLine {
   bool SameAs(const TMapLine& other) const;
 };
 
-class TMapSymbol {
+class TMapSymbol : public TListElement {
  public:
   TBitmap Image;  // shares pixels with copies until written
   int32_t SymbolNumber = 0;
@@ -47,7 +47,7 @@ class TMapSymbol {
   bool SameAs(const TMapSymbol& other) const;
 };
 
-class TMapText {
+class TMapText : public TListElement {
  public:
   QString Text;
   QString FontName = QStringLiteral("MS UI Gothic");

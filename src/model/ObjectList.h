@@ -7,17 +7,29 @@
 // every change of its membership and at every Edit, so a list whose
 // revision is the same as before has not changed.
 //
-// Undo snapshots (TUndoHistory) hold the elements through TFrozen handles
-// that the list keeps beside them: a handle stands for the live element as it
-// is until the element changes or leaves the list, and then keeps a copy of
-// it as it was. So a snapshot copies no element, and an element is copied
-// once, when it first changes after a snapshot: Edit makes that copy before
-// it hands out the element writable, so no edit can reach a snapshot.
+// Undo snapshots (TUndoHistory) hold the elements as versions (TFrozenRef):
+// a version stands for the live element as it is until the element changes,
+// and then keeps a copy of it as it was. So a snapshot copies no element, and
+// an element is copied once, when it first changes after a snapshot: Edit
+// makes that copy before the element can be written, so no edit can reach a
+// snapshot.
+//
+// Every element has a header in front of it: the header is the element's
+// first version, so the first snapshot of a document allocates nothing per
+// element. An element that leaves its list while a snapshot holds its first
+// version stays where it is, unchanged, until the last snapshot lets go of it.
+// Elements made with new get their header from TListElement's operator new;
+// elements a list makes itself (added whole, copied) sit in blocks of many,
+// one allocation for each block.
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 // The next value of the process-wide revision counter (never 0).
@@ -26,93 +38,239 @@ inline uint64_t NextRevision() {
   return ++counter;
 }
 
-// One element as undo snapshots see it.
+// A version of an element as snapshots see it. The header in front of every
+// element is one (its first version); later versions are allocated alone.
+// The counts are plain: lists and snapshots stay on one thread.
+struct TVersionHead {
+  enum : uint32_t {
+    kElement = 1,  // the header in front of an element
+    kHeld = 2,     // (header) the element belongs to a list or to whoever took it out
+    kCopied = 4,   // (header) the first version holds a copy: Edited is set
+    kOwned = 8,    // (alone) Value is a copy this version owns
+    kInBlock = 16, // (header) the element sits in a TElementBlock
+    // (header in a block) above the flags: the block's stride in 8-byte units, then the slot
+    kStrideShift = 8,
+    kSlotShift = 16,
+  };
+  uint32_t Refs = 0;  // snapshots, and the list while it is the element's current version
+  uint32_t Bits = 0;
+  union {
+    TVersionHead* Current;  // (header, not kCopied) the version the next snapshot takes, or null
+    void* Edited;           // (header, kCopied) a TEdited<T>
+    const void* Value;      // (alone) the element, or the copy it owns
+  };
+  TVersionHead() : Current(nullptr) {}
+};
+static_assert(sizeof(TVersionHead) == 16, "the header keeps the element 16-byte aligned");
+
+// Elements a list made itself, side by side: each slot is a header and an
+// element. The block is freed when the last of its elements is.
+struct TElementBlock {
+  uint32_t Alive = 0;  // slots in use, and one while a list still fills the block
+  uint32_t Unused = 0;
+
+  static TElementBlock* Of(TVersionHead* head) {
+    const size_t stride = size_t((head->Bits >> TVersionHead::kStrideShift) & 0xFF) * 8;
+    const size_t slot = head->Bits >> TVersionHead::kSlotShift;
+    return reinterpret_cast<TElementBlock*>(reinterpret_cast<char*>(head) - slot * stride) - 1;
+  }
+  static void Release(TElementBlock* block) noexcept {
+    if (--block->Alive == 0) {
+      block->~TElementBlock();
+      ::operator delete(block);
+    }
+  }
+};
+
+// Frees the memory of an element already destroyed, header included.
+inline void FreeElementMemory(TVersionHead* head) noexcept {
+  if (head->Bits & TVersionHead::kInBlock)
+    TElementBlock::Release(TElementBlock::Of(head));
+  else
+    ::operator delete(head);
+}
+
+// The model's elements derive from this: their operator new puts a version
+// header in front of every element allocated alone. Only such elements are
+// ever deleted with delete (a list frees the ones it holds itself, through
+// FreeElementMemory), so operator delete frees what operator new allocated.
+class TListElement {
+ public:
+  static void* operator new(std::size_t size) {
+    void* p = ::operator new(size + sizeof(TVersionHead));
+    (::new (p) TVersionHead())->Bits = TVersionHead::kElement;
+    return static_cast<char*>(p) + sizeof(TVersionHead);
+  }
+  static void operator delete(void* p) noexcept {
+    if (p) ::operator delete(static_cast<char*>(p) - sizeof(TVersionHead));
+  }
+  static void* operator new(std::size_t, void* where) noexcept { return where; }
+  static void operator delete(void*, void*) noexcept {}
+
+ protected:
+  TListElement() = default;
+};
+
+namespace ObjectListDetail {
+
+inline TVersionHead* HeadOf(const void* element) {
+  return reinterpret_cast<TVersionHead*>(const_cast<char*>(static_cast<const char*>(element)) -
+                                         sizeof(TVersionHead));
+}
+
+// What the header of an element whose first version holds a copy points to.
 template <typename T>
-struct TFrozen {
-  std::shared_ptr<const T> Copy;  // the element as it was, once it changed or left its list
-  const T* Live = nullptr;        // until then the live element itself
-  const T& Value() const { return Copy ? *Copy : *Live; }
+struct TEdited {
+  std::unique_ptr<const T> FirstCopy;
+  TVersionHead* Current = nullptr;
+};
+
+template <typename T>
+T* ElementOf(TVersionHead* head) {
+  return reinterpret_cast<T*>(reinterpret_cast<char*>(head) + sizeof(TVersionHead));
+}
+
+template <typename T>
+TVersionHead*& CurrentOf(TVersionHead* head) {
+  return (head->Bits & TVersionHead::kCopied) ? static_cast<TEdited<T>*>(head->Edited)->Current : head->Current;
+}
+
+template <typename T>
+const T& ValueOf(const TVersionHead* v) {
+  if (v->Bits & TVersionHead::kElement) {
+    if (v->Bits & TVersionHead::kCopied) return *static_cast<const TEdited<T>*>(v->Edited)->FirstCopy;
+    return *ElementOf<T>(const_cast<TVersionHead*>(v));
+  }
+  return *static_cast<const T*>(v->Value);
+}
+
+// Frees an element that neither a list, nor whoever took it out, nor a
+// snapshot holds any more.
+template <typename T>
+void FreeIfUnheld(TVersionHead* head) {
+  if (head->Refs > 0 || (head->Bits & TVersionHead::kHeld)) return;
+  if (head->Bits & TVersionHead::kCopied) delete static_cast<TEdited<T>*>(head->Edited);
+  ElementOf<T>(head)->~T();
+  FreeElementMemory(head);
+}
+
+template <typename T>
+void Release(TVersionHead* v) noexcept {
+  if (--v->Refs > 0) return;
+  if (v->Bits & TVersionHead::kElement) {
+    if (v->Bits & TVersionHead::kCopied) {
+      // No snapshot needs the copy of the first version any more.
+      auto* edited = static_cast<TEdited<T>*>(v->Edited);
+      TVersionHead* current = edited->Current;
+      delete edited;
+      v->Bits &= ~uint32_t(TVersionHead::kCopied);
+      v->Current = current;
+    }
+    FreeIfUnheld<T>(v);
+  } else {
+    if (v->Bits & TVersionHead::kOwned) delete static_cast<const T*>(v->Value);
+    delete v;
+  }
+}
+
+}  // namespace ObjectListDetail
+
+template <typename T>
+class TObjectList;
+
+// A counted reference to one version of an element, as a snapshot holds it.
+template <typename T>
+class TFrozenRef {
+ public:
+  TFrozenRef() = default;
+  TFrozenRef(const TFrozenRef& o) noexcept : FVersion(o.FVersion) {
+    if (FVersion) ++FVersion->Refs;
+  }
+  TFrozenRef(TFrozenRef&& o) noexcept : FVersion(o.FVersion) { o.FVersion = nullptr; }
+  TFrozenRef& operator=(TFrozenRef o) noexcept {
+    std::swap(FVersion, o.FVersion);
+    return *this;
+  }
+  ~TFrozenRef() {
+    if (FVersion) ObjectListDetail::Release<T>(FVersion);
+  }
+  const T& Value() const { return ObjectListDetail::ValueOf<T>(FVersion); }
+  // The version's identity: equal for references to the same version.
+  const void* Id() const { return FVersion; }
+  bool operator==(const TFrozenRef& o) const { return FVersion == o.FVersion; }
+  bool operator!=(const TFrozenRef& o) const { return FVersion != o.FVersion; }
+
+ private:
+  friend class TObjectList<T>;
+  explicit TFrozenRef(TVersionHead* v) noexcept : FVersion(v) { ++FVersion->Refs; }
+  TVersionHead* FVersion = nullptr;
 };
 
 template <typename T>
 class TObjectList {
+  static_assert(std::is_base_of_v<TListElement, T>, "elements carry a version header");
+
  public:
-  using Storage = std::vector<std::shared_ptr<T>>;
+  using Storage = std::vector<T*>;
 
   TObjectList() = default;
   TObjectList(const TObjectList&) = delete;
   TObjectList& operator=(const TObjectList&) = delete;
   TObjectList(TObjectList&& o) noexcept { *this = std::move(o); }
-  ~TObjectList() { PreserveAll(); }
+  ~TObjectList() {
+    ReleaseAll();
+    CloseBlock();
+  }
   TObjectList& operator=(TObjectList&& o) noexcept {
-    PreserveAll();
+    if (this == &o) return *this;
+    ReleaseAll();
+    CloseBlock();
     FItems = std::move(o.FItems);
-    FFrozen = std::move(o.FFrozen);
     FRevision = o.FRevision;
+    FBlock = std::exchange(o.FBlock, nullptr);
+    FBlockUsed = std::exchange(o.FBlockUsed, 0);
+    FBlockSize = std::exchange(o.FBlockSize, 0);
     o.FItems.clear();
-    o.FFrozen.clear();
     o.Changed();
     return *this;
   }
 
   int Count() const { return int(FItems.size()); }
   bool Empty() const { return FItems.empty(); }
-  const T* operator[](int i) const { return FItems[size_t(i)].get(); }
-  const T* First() const { return FItems.empty() ? nullptr : FItems.front().get(); }
-  const T* Last() const { return FItems.empty() ? nullptr : FItems.back().get(); }
+  const T* operator[](int i) const { return FItems[size_t(i)]; }
+  const T* First() const { return FItems.empty() ? nullptr : FItems.front(); }
+  const T* Last() const { return FItems.empty() ? nullptr : FItems.back(); }
 
-  // Takes ownership.
-  const T* Add(T* item) { return AddShared(std::shared_ptr<T>(item)); }
-  const T* Add(std::unique_ptr<T> item) { return AddShared(std::shared_ptr<T>(std::move(item))); }
-  // Adds an element held by a shared pointer made for it (std::make_shared
-  // gives the element and its count one allocation); the list must be its
-  // only owner. Returns the element writable for a reader that fills it in
-  // right away: no snapshot can hold an element the list has just taken,
-  // so until the next snapshot of the list the pointer is safe to write.
-  T* AddShared(std::shared_ptr<T> item) {
-    FFrozen.emplace_back();
-    try {
-      FItems.push_back(std::move(item));
-    } catch (...) {
-      FFrozen.pop_back();  // out of memory: the list stays as it was
-      throw;
-    }
-    Changed();
-    return FItems.back().get();
-  }
+  // Takes ownership of an element made by new (it is freed when adding fails).
+  const T* Add(T* item) { return Insert(Count(), std::unique_ptr<T>(item)); }
+  const T* Add(std::unique_ptr<T> item) { return Insert(Count(), std::move(item)); }
+  // Adds a new element made from item, whole: a reader builds the element
+  // and hands it in when it is complete.
+  const T* Add(T&& item) { return AddWhole(std::move(item)); }
+  const T* Add(const T& item) { return AddWhole(item); }
   // Takes ownership; the element goes to position i.
   const T* Insert(int i, std::unique_ptr<T> item) {
-    FFrozen.insert(FFrozen.begin() + i, nullptr);
-    try {
-      FItems.insert(FItems.begin() + i, std::shared_ptr<T>(std::move(item)));
-    } catch (...) {
-      FFrozen.erase(FFrozen.begin() + i);  // out of memory: the list stays as it was
-      throw;
-    }
+    FItems.insert(FItems.begin() + i, item.get());  // out of memory: the list stays as it was
+    T* e = item.release();
+    ObjectListDetail::HeadOf(e)->Bits |= TVersionHead::kHeld;
     Changed();
-    return FItems[size_t(i)].get();
+    return e;
   }
   // Moves the element at from to position to; the element stays the same.
   void Move(int from, int to) {
-    auto rotate = [&](auto& v) {
-      if (from < to)
-        std::rotate(v.begin() + from, v.begin() + from + 1, v.begin() + to + 1);
-      else
-        std::rotate(v.begin() + to, v.begin() + from, v.begin() + from + 1);
-    };
-    rotate(FItems);
-    rotate(FFrozen);
+    if (from < to)
+      std::rotate(FItems.begin() + from, FItems.begin() + from + 1, FItems.begin() + to + 1);
+    else
+      std::rotate(FItems.begin() + to, FItems.begin() + from, FItems.begin() + from + 1);
     Changed();
   }
-  void Reserve(int n) {
-    FItems.reserve(size_t(n));
-    FFrozen.reserve(size_t(n));
-  }
+  void Reserve(int n) { FItems.reserve(size_t(n)); }
   // Frees the element at i.
   void Delete(int i) {
-    Preserve(size_t(i));
+    T* e = FItems[size_t(i)];
+    Preserve(e, true);
     FItems.erase(FItems.begin() + i);
-    FFrozen.erase(FFrozen.begin() + i);
+    Let(e);
     Changed();
   }
   // Frees item when it is in the list; returns its former index or -1.
@@ -123,63 +281,83 @@ class TObjectList {
   }
   int IndexOf(const T* item) const {
     for (size_t i = 0; i < FItems.size(); ++i)
-      if (FItems[i].get() == item) return int(i);
+      if (FItems[i] == item) return int(i);
     return -1;
   }
-  // Takes the element at i out of the list without freeing it.
+  // Takes the element at i out of the list without freeing it; the caller
+  // may change it (the snapshots keep it as it is now).
   std::shared_ptr<T> Extract(int i) {
-    Preserve(size_t(i));
-    std::shared_ptr<T> item = std::move(FItems[size_t(i)]);
+    T* e = FItems[size_t(i)];
+    Preserve(e, false);
+    // The deleter does nothing until armed: when making the pointer runs out
+    // of memory it is called at once, with e still in the list.
+    std::shared_ptr<T> item(e, TUnhold());
+    std::get_deleter<TUnhold>(item)->Armed = true;
     FItems.erase(FItems.begin() + i);
-    FFrozen.erase(FFrozen.begin() + i);
+    DropCurrent(e);
     Changed();
     return item;
   }
   std::shared_ptr<T> ExtractLast() { return Extract(Count() - 1); }
   void Clear() {
     PreserveAll();
+    ReleaseAll();
     FItems.clear();
-    FFrozen.clear();
     Changed();
   }
 
   // The one way to change an element in place: the snapshots that hold
-  // item keep it as it is now, and item comes back writable for this edit
-  // (nullptr when it is not in the list). Call it again for a later edit:
-  // a snapshot may have been taken in between.
-  T* Edit(const T* item) {
+  // item keep it as it is now, then change(T&) changes it. Returns false
+  // (and calls nothing) when item is not in the list.
+  template <typename F>
+  bool Edit(const T* item, F&& change) {
     const int i = IndexOf(item);
-    return i >= 0 ? EditAt(i) : nullptr;
+    if (i < 0) return false;
+    EditAt(i, std::forward<F>(change));
+    return true;
   }
-  T* EditAt(int i) {
-    Preserve(size_t(i));
-    FFrozen[size_t(i)].reset();
-    Changed();
-    return FItems[size_t(i)].get();
+  template <typename F>
+  void EditAt(int i, F&& change) {
+    std::forward<F>(change)(*Unprotect(i));
   }
+
   uint64_t Revision() const { return FRevision; }
   // Makes now the copies that snapshots will need once the elements leave
   // (may run out of memory), so that dropping the list later needs none.
   void PreserveAll() const {
-    for (size_t i = 0; i < FFrozen.size(); ++i) Preserve(i);
+    for (T* e : FItems) Preserve(e, true);
   }
 
-  // The handle of the element at i for a snapshot, made when there is none.
-  const std::shared_ptr<TFrozen<T>>& Frozen(int i) const {
-    std::shared_ptr<TFrozen<T>>& f = FFrozen[size_t(i)];
-    if (!f) {
-      f = std::make_shared<TFrozen<T>>();
-      f->Live = FItems[size_t(i)].get();
+  // The version of the element at i for a snapshot, made when there is none.
+  TFrozenRef<T> Frozen(int i) const {
+    T* e = FItems[size_t(i)];
+    TVersionHead* head = ObjectListDetail::HeadOf(e);
+    TVersionHead*& current = ObjectListDetail::CurrentOf<T>(head);
+    if (!current) {
+      if (head->Refs == 0) {
+        current = head;  // the first version is free to stand for the element again
+      } else {
+        auto* v = new TVersionHead;
+        v->Value = e;
+        current = v;
+      }
+      ++current->Refs;  // the list's own reference
     }
-    return f;
+    return TFrozenRef<T>(current);
   }
-  // Gives the element at i a handle that already holds a copy equal to it.
-  void SetFrozen(int i, std::shared_ptr<TFrozen<T>> frozen) const { FFrozen[size_t(i)] = std::move(frozen); }
-  // Lets go of every handle (the snapshots keep theirs).
+  // Appends a copy of a snapshot's version; the new element keeps standing
+  // for that version until it changes, so that it is shared again.
+  void AddFrozen(const TFrozenRef<T>& version) {
+    const T* e = Add(version.Value());
+    ++version.FVersion->Refs;
+    ObjectListDetail::CurrentOf<T>(ObjectListDetail::HeadOf(e)) = version.FVersion;
+  }
+  // Lets go of every version the list keeps for snapshots (the snapshots
+  // keep theirs).
   void ForgetFrozen() const {
-    for (size_t i = 0; i < FFrozen.size(); ++i) {
-      Preserve(i);
-      FFrozen[i].reset();
+    for (T* e : FItems) {
+      Preserve(e, false);
+      DropCurrent(e);
     }
   }
 
@@ -187,7 +365,7 @@ class TObjectList {
   class const_iterator {
    public:
     explicit const_iterator(typename Storage::const_iterator it) : FIt(it) {}
-    const T* operator*() const { return FIt->get(); }
+    const T* operator*() const { return *FIt; }
     const_iterator& operator++() {
       ++FIt;
       return *this;
@@ -204,19 +382,114 @@ class TObjectList {
  private:
   void Changed() { FRevision = NextRevision(); }
 
-  // Before the element at i changes or leaves the list, a handle that
-  // snapshots hold gets a copy of it. A handle that stands for an element of
-  // another list (a document restored from a snapshot shares the handles of
+  // Bytes from one slot of a block to the next.
+  static constexpr size_t kStride = (sizeof(TVersionHead) + sizeof(T) + 7) / 8 * 8;
+  static_assert(kStride / 8 <= 0xFF && alignof(T) <= 8, "an element fits a block's slot");
+  // Bound: at most this many elements a block, so that a block stays well
+  // under the size the allocator maps on its own (about 45 KB for lines).
+  static constexpr uint32_t kMaxBlock = 256;
+
+  template <typename U>
+  const T* AddWhole(U&& item) {
+    if (FItems.size() == FItems.capacity()) FItems.reserve(std::max<size_t>(16, 2 * FItems.size()));
+    if (!FBlock || FBlockUsed == FBlockSize) {
+      const uint32_t size = std::min(kMaxBlock, std::max<uint32_t>(16, 2 * FBlockSize));
+      void* memory = ::operator new(sizeof(TElementBlock) + size * kStride);
+      CloseBlock();
+      FBlock = ::new (memory) TElementBlock();
+      FBlock->Alive = 1;  // the list's own, while it fills the block
+      FBlockUsed = 0;
+      FBlockSize = size;
+    }
+    char* slot = reinterpret_cast<char*>(FBlock + 1) + size_t(FBlockUsed) * kStride;
+    T* e = ::new (slot + sizeof(TVersionHead)) T(std::forward<U>(item));  // may throw: the slot stays free
+    auto* head = ::new (slot) TVersionHead();
+    head->Bits = TVersionHead::kElement | TVersionHead::kHeld | TVersionHead::kInBlock |
+                 uint32_t(kStride / 8) << TVersionHead::kStrideShift | FBlockUsed << TVersionHead::kSlotShift;
+    ++FBlockUsed;
+    ++FBlock->Alive;
+    FItems.push_back(e);  // room was made above
+    Changed();
+    return e;
+  }
+  void CloseBlock() noexcept {
+    if (FBlock) TElementBlock::Release(FBlock);
+    FBlock = nullptr;
+    FBlockUsed = FBlockSize = 0;
+  }
+
+  // Frees an extracted element once its last owner lets go (and no snapshot
+  // holds it).
+  struct TUnhold {
+    bool Armed = false;
+    void operator()(T* p) const noexcept {
+      if (!Armed) return;
+      TVersionHead* head = ObjectListDetail::HeadOf(p);
+      head->Bits &= ~uint32_t(TVersionHead::kHeld);
+      ObjectListDetail::FreeIfUnheld<T>(head);
+    }
+  };
+
+  T* Unprotect(int i) {
+    T* e = FItems[size_t(i)];
+    Preserve(e, false);
+    DropCurrent(e);
+    Changed();
+    return e;
+  }
+
+  // Before the element e changes (leaving false) or leaves the list, its
+  // current version, when a snapshot holds it, gets a copy of it. The first
+  // version needs none when the element leaves: the element stays as it is
+  // until the snapshots let go. A version that stands for an element of
+  // another list (a document restored from a snapshot shares the versions of
   // the one it replaces until that one goes) is that list's to copy.
-  void Preserve(size_t i) const {
-    const std::shared_ptr<TFrozen<T>>& f = FFrozen[i];
-    if (!f || f->Copy || f.use_count() <= 1 || f->Live != FItems[i].get()) return;
-    f->Copy = std::make_shared<const T>(*FItems[i]);
-    f->Live = nullptr;
+  static void Preserve(T* e, bool leaving) {
+    using namespace ObjectListDetail;
+    TVersionHead* head = HeadOf(e);
+    TVersionHead* current = CurrentOf<T>(head);
+    if (!current || current->Refs <= 1) return;
+    if (current == head) {
+      if (leaving) return;
+      auto edited = std::make_unique<TEdited<T>>();
+      edited->FirstCopy.reset(new T(*e));
+      edited->Current = head->Current;
+      head->Edited = edited.release();
+      head->Bits |= TVersionHead::kCopied;
+    } else if (!(current->Bits & (TVersionHead::kElement | TVersionHead::kOwned)) && current->Value == e) {
+      current->Value = new T(*e);
+      current->Bits |= TVersionHead::kOwned;
+    }
+  }
+  // The list lets go of e's current version.
+  static void DropCurrent(T* e) noexcept {
+    using namespace ObjectListDetail;
+    TVersionHead* head = HeadOf(e);
+    TVersionHead*& current = CurrentOf<T>(head);
+    TVersionHead* v = current;
+    if (!v) return;
+    current = nullptr;
+    Release<T>(v);
+  }
+  // The list lets go of e (already out of FItems or about to be dropped).
+  static void Let(T* e) noexcept {
+    DropCurrent(e);
+    TVersionHead* head = ObjectListDetail::HeadOf(e);
+    head->Bits &= ~uint32_t(TVersionHead::kHeld);
+    ObjectListDetail::FreeIfUnheld<T>(head);
+  }
+  void ReleaseAll() noexcept {
+    // The copies are made by PreserveAll where the caller can handle
+    // running out of memory; dropping a list after it copies nothing.
+    for (T* e : FItems) {
+      Preserve(e, true);
+      Let(e);
+    }
   }
 
   Storage FItems;
-  // A cache beside the elements: filling it does not change the list.
-  mutable std::vector<std::shared_ptr<TFrozen<T>>> FFrozen;
   uint64_t FRevision = NextRevision();
+  TElementBlock* FBlock = nullptr;  // the block whole elements go into next
+  uint32_t FBlockUsed = 0;
+  uint32_t FBlockSize = 0;
 };

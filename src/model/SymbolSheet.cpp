@@ -177,7 +177,8 @@ void RestoreSymbolImage(const TBitmap& sheet, int rows, TMapSymbol& symbol) {
 
 void RestoreSymbolImages(const TBitmap& sheet, int rows, TMapData& data) {
   if (sheet.Empty()) return;
-  for (int i = 0; i < data.Symbols.Count(); ++i) RestoreSymbolImage(sheet, rows, *data.Symbols.EditAt(i));
+  for (int i = 0; i < data.Symbols.Count(); ++i)
+    data.Symbols.EditAt(i, [&](TMapSymbol& s) { RestoreSymbolImage(sheet, rows, s); });
 }
 
 }  // namespace SymbolSheet

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <unordered_map>
 
-// A snapshot keeps each list as runs of element handles (TFrozen). A run
-// ends after an element whose identity (the address of its handle) hashes
+// A snapshot keeps each list as runs of element versions (TFrozenRef). A run
+// ends after an element whose identity (the address of its version) hashes
 // to a chosen value, so the ends of runs depend on the elements, not on
 // their positions: an edit changes only the runs that hold the elements it
 // touched, and every other run is shared with the snapshot before.
@@ -21,13 +21,24 @@ uint64_t RunSpread(int count) {
   return spread;
 }
 
+// Every bit of the address is mixed into every bit of the hash (the last
+// step of MurmurHash3). Elements sit at one stride apart in their blocks; a
+// plain multiplication kept that regularity in the bits looked at, so that on
+// some heap layouts most elements ended runs (every snapshot then held a long
+// list of short runs) and elsewhere none did (long runs cut by the bound below,
+// at positions an edit shifts, so an edit copied many of them).
 bool EndsRun(const void* element, uint64_t spread) {
-  const uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(element)) * 0x9E3779B97F4A7C15ull;
-  return (h >> 32) % spread == 0;
+  uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(element));
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
+  return h % spread == 0;
 }
 
 template <typename T>
-using TRun = std::vector<std::shared_ptr<TFrozen<T>>>;
+using TRun = std::vector<TFrozenRef<T>>;
 
 template <typename T>
 struct TFrozenList {
@@ -35,15 +46,15 @@ struct TFrozenList {
   int Count = 0;
 };
 
-// Freezes the live list: every element gets (or keeps) its handle, and runs
+// Freezes the live list: every element gets (or keeps) its version, and runs
 // equal to runs of the earlier snapshots are shared with them.
 template <typename T>
 TFrozenList<T> Freeze(const TObjectList<T>& live, const TFrozenList<T>* earlier1,
                       const TFrozenList<T>* earlier2) {
-  std::unordered_map<const TFrozen<T>*, const std::shared_ptr<const TRun<T>>*> known;
+  std::unordered_map<const void*, const std::shared_ptr<const TRun<T>>*> known;
   for (const TFrozenList<T>* earlier : {earlier1, earlier2})
     if (earlier)
-      for (const auto& run : earlier->Runs) known.emplace(run->front().get(), &run);
+      for (const auto& run : earlier->Runs) known.emplace(run->front().Id(), &run);
 
   TFrozenList<T> out;
   out.Count = live.Count();
@@ -53,7 +64,7 @@ TFrozenList<T> Freeze(const TObjectList<T>& live, const TFrozenList<T>* earlier1
   TRun<T> run;
   auto endRun = [&] {
     if (run.empty()) return;
-    const auto it = known.find(run.front().get());
+    const auto it = known.find(run.front().Id());
     if (it != known.end() && **it->second == run)  // the same elements, by identity
       out.Runs.push_back(*it->second);
     else
@@ -62,23 +73,20 @@ TFrozenList<T> Freeze(const TObjectList<T>& live, const TFrozenList<T>* earlier1
   };
   for (int i = 0; i < live.Count(); ++i) {
     run.push_back(live.Frozen(i));
-    if (EndsRun(run.back().get(), spread) || run.size() >= maxRun) endRun();
+    if (EndsRun(run.back().Id(), spread) || run.size() >= maxRun) endRun();
   }
   endRun();
   out.Runs.shrink_to_fit();
   return out;
 }
 
-// Copies the frozen elements into a live list; each copy keeps the handle it
+// Copies the frozen elements into a live list; each copy keeps the version it
 // came from, so an element that stays unchanged is shared again.
 template <typename T>
 void Thaw(const TFrozenList<T>& frozen, TObjectList<T>& out) {
   out.Reserve(frozen.Count);
   for (const auto& run : frozen.Runs)
-    for (const auto& element : *run) {
-      out.AddShared(std::make_shared<T>(element->Value()));
-      out.SetFrozen(out.Count() - 1, element);
-    }
+    for (const auto& element : *run) out.AddFrozen(element);
 }
 
 }  // namespace

@@ -120,13 +120,13 @@ TEST(MapForm, LoadAndGetLeaveTheOtherDocumentAlone) {
   doc->Lines.Add(MakeLine(LineTypes::River, {{0, 0}, {5, 5}}));
   f.LoadMapData(*doc);
   EXPECT_EQ(f.UndoCount(), 0);  // loading records no snapshot
-  doc->Lines.EditAt(0)->Points.append(TPoint(9, 9));
+  doc->Lines.EditAt(0, [](TMapLine& l) { l.Points.append(TPoint(9, 9)); });
   doc.reset();
   ASSERT_EQ(f.Data().Lines.Count(), 1);
   EXPECT_EQ(f.Data().Lines[0]->Points.size(), 2);
 
   std::unique_ptr<TMapData> copy(f.GetMapData());
-  A::Data(f).Lines.EditAt(0)->Points[0] = TPoint(7, 7);
+  A::Data(f).Lines.EditAt(0, [](TMapLine& l) { l.Points[0] = TPoint(7, 7); });
   A::Data(f).Lines.Clear();
   ASSERT_EQ(copy->Lines.Count(), 1);
   EXPECT_EQ(copy->Lines[0]->Points[0], TPoint(0, 0));

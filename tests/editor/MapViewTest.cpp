@@ -318,7 +318,8 @@ TEST_F(MapViewTest, BackAtTheOriginTheWindowShowsTheFullRepaint) {
   Drag({road, road + QPoint(5, 30), road + QPoint(10, 40)});
   expectFull("after the drag");
   expectFull("nothing changed");
-  TFormMapTest::Data(Form).Lines.EditAt(1)->LineColor = 0x0000FF;  // changed without a repaint request
+  // Changed without a repaint request.
+  TFormMapTest::Data(Form).Lines.EditAt(1, [](TMapLine& l) { l.LineColor = 0x0000FF; });
   expectFull("after an edit no one announced");
 }
 

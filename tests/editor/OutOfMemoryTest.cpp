@@ -72,7 +72,7 @@ TEST_F(MapFormOutOfMemory, UndoAndRedoFailingAnywhereChangeNothing) {
   A::SaveUndo(f);
   d.Lines.Add(MakeLine(LineTypes::River, {{1, 2}, {50, 60}, {70, 20}}));
   AddSymbol(d, {60, 30})->SymbolNumber = 7;
-  d.Texts.Edit(d.Texts[0])->Text = QStringLiteral("駅前");
+  d.Texts.EditAt(0, [](TMapText& t) { t.Text = QStringLiteral("駅前"); });
   A::Select(f, d.Lines[0]);
   const QByteArray edited = d.ToJsonUtf8();
 

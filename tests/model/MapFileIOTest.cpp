@@ -61,7 +61,7 @@ TEST_F(MapFileIO, SavingAndOpeningShareOneLimitOnTheText) {
   EXPECT_EQ(ReadError(file, limit), "(no error)");
   EXPECT_EQ(ReadError(file, limit - 1), MapJsonTooLargeMessage());
 
-  d.Lines.EditAt(0)->Points.append(TPoint(5, 6));
+  d.Lines.EditAt(0, [](TMapLine& l) { l.Points.append(TPoint(5, 6)); });
   try {
     WriteMapFile(file, d, limit);
     ADD_FAILURE() << "a map larger than the limit was saved";

@@ -281,7 +281,7 @@ TEST(MapFileWrite, EveryFieldRoundTrips) {
 
 TEST(MapFileWrite, DoesNotChangeTheDocumentAndPicturesAreNotStored) {
   TMapData d = SmallDocument();
-  d.Symbols.EditAt(0)->Image = TBitmap(QImage(8, 8, QImage::Format_RGB32));
+  d.Symbols.EditAt(0, [](TMapSymbol& s) { s.Image = TBitmap(QImage(8, 8, QImage::Format_RGB32)); });
   const QByteArray json = d.ToJsonUtf8();
   EXPECT_FALSE(d.Symbols[0]->Image.Empty());
   EXPECT_TRUE(json.contains("\"ImageFile\": \"\""));

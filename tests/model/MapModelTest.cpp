@@ -3,6 +3,8 @@
 #include <malloc.h>
 
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "TestUtil.h"
@@ -70,11 +72,13 @@ TEST(MapModel, CloneKeepsOrderAndIsIndependent) {
   EXPECT_TRUE(copy->Symbols[0]->Image.Transparent());
 
   // Changing the copy leaves the source alone, and the other way round.
-  copy->Lines.EditAt(0)->Points.append(TPoint(99, 99));
-  copy->Lines.EditAt(0)->Points[0] = TPoint(-1, -1);
+  copy->Lines.EditAt(0, [](TMapLine& l) {
+    l.Points.append(TPoint(99, 99));
+    l.Points[0] = TPoint(-1, -1);
+  });
   EXPECT_EQ(source->Lines[0]->Points.size(), 2);
   EXPECT_EQ(source->Lines[0]->Points[0], TPoint(1, 2));
-  source->Symbols.EditAt(0)->Image.MutableImage().fill(Qt::blue);
+  source->Symbols.EditAt(0, [](TMapSymbol& s) { s.Image.MutableImage().fill(Qt::blue); });
   EXPECT_EQ(copy->Symbols[0]->Image.Image().pixel(0, 0), QColor(Qt::red).rgb());
 
   // Freeing the source leaves the copy intact.
@@ -102,6 +106,112 @@ TEST(ObjectList, RemoveAndExtract) {
   std::shared_ptr<TMapText> taken = list.ExtractLast();
   EXPECT_EQ(taken.get(), b);
   EXPECT_TRUE(list.Empty());
+}
+
+// A list hands out no element writable: keeping one past a snapshot does
+// not compile. The only way to change an element in place takes the change.
+template <typename L, typename = void>
+struct THandsOutByEdit : std::false_type {};
+template <typename L>
+struct THandsOutByEdit<L, std::void_t<decltype(std::declval<L&>().Edit(std::declval<const TMapLine*>()))>>
+    : std::true_type {};
+template <typename L, typename = void>
+struct THandsOutByEditAt : std::false_type {};
+template <typename L>
+struct THandsOutByEditAt<L, std::void_t<decltype(std::declval<L&>().EditAt(0))>> : std::true_type {};
+static_assert(!THandsOutByEdit<TObjectList<TMapLine>>::value && !THandsOutByEditAt<TObjectList<TMapLine>>::value,
+              "no writable element comes out of a list");
+static_assert(std::is_same_v<decltype(std::declval<TObjectList<TMapLine>&>()[0]), const TMapLine*> &&
+                  std::is_same_v<decltype(std::declval<TObjectList<TMapLine>&>().Add(new TMapLine)), const TMapLine*> &&
+                  std::is_same_v<decltype(*std::declval<TObjectList<TMapLine>&>().begin()), const TMapLine*>,
+              "elements are read through const pointers");
+
+// Each way of changing an element in place leaves a snapshot taken before
+// it as it was, and changes the element itself (the same address).
+TEST(ObjectList, ChangesInPlaceLeaveSnapshotsAlone) {
+  struct TCase {
+    const char* Name;
+    void (*Change)(TObjectList<TMapText>& list, const TMapText* t);
+  };
+  const TCase cases[] = {
+      {"Edit", [](TObjectList<TMapText>& l, const TMapText* t) { l.Edit(t, [](TMapText& e) { e.Text = "b"; }); }},
+      {"EditAt", [](TObjectList<TMapText>& l, const TMapText*) { l.EditAt(1, [](TMapText& e) { e.Text = "b"; }); }},
+      {"twice", [](TObjectList<TMapText>& l, const TMapText* t) {
+         l.Edit(t, [](TMapText& e) { e.Text = "c"; });
+         l.Edit(t, [](TMapText& e) { e.Text = "b"; });
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TUndoHistory h;
+    auto live = std::make_unique<TMapData>();
+    live->Texts.Add(new TMapText);
+    const TMapText* t = AddText(*live, TPoint(1, 2), QStringLiteral("a"));
+    h.SaveUndo(*live);
+    c.Change(live->Texts, t);
+    EXPECT_EQ(live->Texts[1], t);
+    EXPECT_EQ(t->Text, QStringLiteral("b"));
+    std::unique_ptr<TMapData> before = h.Undo(*live);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->Texts[1]->Text, QStringLiteral("a"));
+    // The history holds the changed element too: redo brings it back.
+    live.reset();
+    std::unique_ptr<TMapData> after = h.Redo(*before);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->Texts[1]->Text, QStringLiteral("b"));
+  }
+}
+
+TEST(ObjectList, EditOfAnElementNotInTheListChangesNothing) {
+  TObjectList<TMapText> list, other;
+  list.Add(new TMapText);
+  const TMapText* stranger = other.Add(new TMapText);
+  const uint64_t revision = list.Revision();
+  bool called = false;
+  EXPECT_FALSE(list.Edit(stranger, [&](TMapText&) { called = true; }));
+  EXPECT_FALSE(called);
+  EXPECT_EQ(list.Revision(), revision);
+  EXPECT_TRUE(list.Edit(list[0], [&](TMapText&) { called = true; }));
+  EXPECT_TRUE(called);
+  EXPECT_NE(list.Revision(), revision);
+}
+
+// An element taken out of the list belongs to the caller, who may change it;
+// a snapshot that held it keeps it as it was, also after the caller frees it
+// and after the list is gone.
+TEST(ObjectList, AnElementTakenOutMayChangeWhileASnapshotHoldsIt) {
+  TUndoHistory h;
+  auto live = std::make_unique<TMapData>();
+  const TMapText* t = AddText(*live, TPoint(1, 2), QStringLiteral("a"));
+  h.SaveUndo(*live);
+  std::shared_ptr<TMapText> taken = live->Texts.ExtractLast();
+  EXPECT_EQ(taken.get(), t);
+  taken->Text = QStringLiteral("b");
+  taken.reset();
+  std::unique_ptr<TMapData> before = h.Undo(*live);
+  ASSERT_TRUE(before);
+  live.reset();
+  ASSERT_EQ(before->Texts.Count(), 1);
+  EXPECT_EQ(before->Texts[0]->Text, QStringLiteral("a"));
+}
+
+// Elements read or added whole, and those a list takes over, are the
+// elements the list hands out.
+TEST(ObjectList, AddsElementsWholeOrTakesThemOver) {
+  TObjectList<TMapLine> list;
+  TMapLine* made = MakeLine(LineTypes::Road, {{1, 2}, {3, 4}});
+  EXPECT_EQ(list.Add(made), made);
+  TMapLine built;
+  built.Points = {TPoint(5, 6)};
+  const TMapLine* moved = list.Add(std::move(built));
+  const TMapLine copy = *moved;
+  const TMapLine* copied = list.Add(copy);
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list[1], moved);
+  EXPECT_EQ(list[2], copied);
+  EXPECT_NE(moved, copied);
+  EXPECT_TRUE(copied->SameAs(*moved));
+  EXPECT_EQ(copied->Points.constData(), moved->Points.constData());  // shared until written
 }
 
 // --- undo history ---
@@ -184,14 +294,14 @@ TEST(UndoHistory, SnapshotsKeepTheDocumentAsItWasWhateverTheEdits) {
   };
   edit([](TMapData& d) { d.Lines.Delete(0); });
   edit([](TMapData& d) {
-    d.Lines.EditAt(0)->Points[0] = TPoint(-7, -7);
+    d.Lines.EditAt(0, [](TMapLine& l) { l.Points[0] = TPoint(-7, -7); });
   });
   edit([](TMapData& d) { AddLine(d, 5); });
   edit([](TMapData& d) {
-    d.Texts.EditAt(0)->Text = QStringLiteral("変更");
+    d.Texts.EditAt(0, [](TMapText& t) { t.Text = QStringLiteral("変更"); });
   });
   edit([](TMapData& d) {
-    d.Symbols.EditAt(0)->Location = TPoint(40, 40);
+    d.Symbols.EditAt(0, [](TMapSymbol& s) { s.Location = TPoint(40, 40); });
   });
   edit([](TMapData&) {});  // a snapshot of an unchanged document
   edit([](TMapData& d) { d.Lines.Move(d.Lines.Count() - 1, 0); });
@@ -206,9 +316,10 @@ TEST(UndoHistory, SnapshotsKeepTheDocumentAsItWasWhateverTheEdits) {
     EXPECT_TRUE(live->SameAs(*states[size_t(i)])) << "undo to state " << i;
     // Editing the restored document in place leaves the snapshots alone.
     if (live->Lines.Count() > 0) {
-      TMapLine* first = live->Lines.EditAt(0);
-      first->Points.append(TPoint(1, 1));
-      first->Points.removeLast();
+      live->Lines.EditAt(0, [](TMapLine& first) {
+        first.Points.append(TPoint(1, 1));
+        first.Points.removeLast();
+      });
     }
   }
   for (size_t i = 1; i < states.size(); ++i) {
@@ -217,6 +328,23 @@ TEST(UndoHistory, SnapshotsKeepTheDocumentAsItWasWhateverTheEdits) {
   }
   live = h.Redo(*live);
   EXPECT_TRUE(live->SameAs(*final));
+}
+
+// The first snapshot of a document allocates nothing per element beside its
+// place in a run: each element carries its first version with it.
+TEST(UndoHistory, FirstSnapshotCopiesNoElement) {
+  TDoc live = LinesDocument(1000);
+  const size_t before = HeapInUse();
+  if (before == 0) GTEST_SKIP() << "the allocator reports no heap in use";
+  TUndoHistory h;
+  h.SaveUndo(*live);
+  const double added = double(HeapInUse()) - double(before);
+  // A run entry is 8 bytes; runs and the snapshot add a few hundred more.
+  EXPECT_LT(added, 1000 * 8 * 1.5 + 4096) << added << " bytes for 1,000 elements";
+  // Deleting an element the snapshot holds copies nothing either.
+  const size_t held = HeapInUse();
+  live->Lines.Delete(0);
+  EXPECT_LE(double(HeapInUse()), double(held)) << "deleting a held element copied it";
 }
 
 // Snapshots share the elements an edit did not change, whatever the edit
@@ -235,8 +363,9 @@ TEST(UndoHistory, HundredEditsAddLittleBesideTheEditedElements) {
       {"MoveLastToFirst", [](TMapData& d, int) { d.Lines.Move(d.Lines.Count() - 1, 0); }},
       {"MoveOne",
        [](TMapData& d, int i) {
-         TMapLine* l = d.Lines.EditAt((i * 37) % d.Lines.Count());
-         for (TPoint& p : l->Points) p.X += 1;
+         d.Lines.EditAt((i * 37) % d.Lines.Count(), [](TMapLine& l) {
+           for (TPoint& p : l.Points) p.X += 1;
+         });
        }},
   };
   for (const EditCase& c : cases) {

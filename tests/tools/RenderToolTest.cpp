@@ -453,8 +453,8 @@ TEST_F(RenderTool, OutOfMemoryEndsWithItsOwnMessage) {
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
 #endif
   const rlim_t limit = rlim_t(256) << 20;
-  const int count = 250000;  // under the element bound; about 56 MB of text
-  const QByteArray words(200, 'x');
+  const int count = 250000;  // under the element bound; about 81 MB of text
+  const QByteArray words(300, 'x');  // enough that the elements alone pass the limit
   const struct {
     const char* List;
     QByteArray Element;

@@ -19,15 +19,15 @@ bool TNudgeTool::Key(const TKeyEvent& e, TRepaint& repaint) {
   TMapData& doc = Host.Document();
   TMapRenderer::TMoving moving;
   if (const TMapLine* line = selection.Line()) {
-    for (TPoint& q : doc.Lines.Edit(line)->Points) q = Nudged(q, e);
+    doc.Lines.Edit(line, [&](TMapLine& l) {
+      for (TPoint& q : l.Points) q = Nudged(q, e);
+    });
     moving.Line = line;
   } else if (const TMapSymbol* symbol = selection.Symbol()) {
-    TMapSymbol* s = doc.Symbols.Edit(symbol);
-    s->Location = Nudged(s->Location, e);
+    doc.Symbols.Edit(symbol, [&](TMapSymbol& s) { s.Location = Nudged(s.Location, e); });
     moving.Symbol = symbol;
   } else if (const TMapText* text = selection.Text()) {
-    TMapText* t = doc.Texts.Edit(text);
-    t->Location = Nudged(t->Location, e);
+    doc.Texts.Edit(text, [&](TMapText& t) { t.Location = Nudged(t.Location, e); });
     moving.Text = text;
   }
   repaint |= Host.Dragged(moving);

@@ -49,10 +49,11 @@ bool TPointEditTool::PressHandle(const TPointerEvent& e, TRepaint& repaint) {
 }
 
 void TPointEditTool::SetPoint(int i, TPoint p) {
-  TMapLine* l = Host.Document().Lines.Edit(FElement);
-  const bool closed = IsClosedOutline(l->Points);
-  l->Points[i] = p;
-  if (closed && i == 0) l->Points.last() = p;
+  Host.Document().Lines.Edit(FElement, [&](TMapLine& l) {
+    const bool closed = IsClosedOutline(l.Points);
+    l.Points[i] = p;
+    if (closed && i == 0) l.Points.last() = p;
+  });
 }
 
 bool TPointEditTool::Move(const TPointerEvent& e, TRepaint& repaint) {
@@ -90,9 +91,10 @@ TRepaint TPointEditTool::RemovePoint(int i) {
   const int least = outline || IsClosedShape(*FElement) ? 3 : 2;
   if (i < 0 || i >= handles || handles - 1 < least) return TRepaint::None;
   Host.SaveUndo();
-  TMapLine* l = Host.Document().Lines.Edit(FElement);
-  l->Points.removeAt(i);
-  if (outline && i == 0) l->Points.last() = l->Points.first();
+  Host.Document().Lines.Edit(FElement, [&](TMapLine& l) {
+    l.Points.removeAt(i);
+    if (outline && i == 0) l.Points.last() = l.Points.first();
+  });
   FActive = i > 0 ? i - 1 : 0;  // Delete again removes the one before
   return TRepaint::All;
 }
@@ -118,7 +120,7 @@ TRepaint TPointEditTool::InsertPoint(TPoint p) {
   t = std::clamp(t, 0.0, 1.0);
   const TPoint q = ClampedPoint(int64_t(std::llround(a.X + t * dx)), int64_t(std::llround(a.Y + t * dy)));
   Host.SaveUndo();
-  Host.Document().Lines.Edit(FElement)->Points.insert(best + 1, q);
+  Host.Document().Lines.Edit(FElement, [&](TMapLine& l) { l.Points.insert(best + 1, q); });
   FActive = best + 1;
   return TRepaint::All;
 }
@@ -157,7 +159,8 @@ bool TPointEditTool::Key(const TKeyEvent& e, TRepaint& repaint) {
 
 bool TPointEditTool::Cancel(TRepaint& repaint) {
   if (!FElement) return false;
-  if (FDrag >= 0 && Editing() && Host.CancelMove()) Host.Document().Lines.Edit(FElement)->Points = FBefore;
+  if (FDrag >= 0 && Editing() && Host.CancelMove())
+    Host.Document().Lines.Edit(FElement, [&](TMapLine& l) { l.Points = FBefore; });
   repaint |= Leave();
   return true;
 }

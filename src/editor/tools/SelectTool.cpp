@@ -54,21 +54,23 @@ bool TSelectTool::Move(const TPointerEvent& e, TRepaint& repaint) {
     Host.SaveMoveUndo();
     const int64_t dx = int64_t(e.At.X) - FLast.X;
     const int64_t dy = int64_t(e.At.Y) - FLast.Y;
-    for (TPoint& q : Host.Document().Lines.Edit(line)->Points) q = ClampedPoint(q.X + dx, q.Y + dy);
+    Host.Document().Lines.Edit(line, [&](TMapLine& l) {
+      for (TPoint& q : l.Points) q = ClampedPoint(q.X + dx, q.Y + dy);
+    });
     FLast = e.At;
     moving.Line = line;
   } else if (FMovedSymbol) {
     // No button test: the drag lasts until any release.
     Grab(nullptr, FMovedSymbol, nullptr);
     Host.SaveMoveUndo();
-    TMapSymbol* s = Host.Document().Symbols.Edit(FMovedSymbol);
-    s->Location = CentredCorner(e.At, s->Width, s->Height);
+    Host.Document().Symbols.Edit(FMovedSymbol,
+                                 [&](TMapSymbol& s) { s.Location = CentredCorner(e.At, s.Width, s.Height); });
     moving.Symbol = FMovedSymbol;
   } else if (const TMapText* text = selection.Text(); text && e.LeftHeld()) {
     Grab(nullptr, nullptr, text);
     Host.SaveMoveUndo();
-    Host.Document().Texts.Edit(text)->Location =
-        ClampedPoint(int64_t(e.At.X) - FDragOffset.X, int64_t(e.At.Y) - FDragOffset.Y);
+    const TPoint to = ClampedPoint(int64_t(e.At.X) - FDragOffset.X, int64_t(e.At.Y) - FDragOffset.Y);
+    Host.Document().Texts.Edit(text, [&](TMapText& t) { t.Location = to; });
     moving.Text = text;
   } else {
     return false;
@@ -124,9 +126,9 @@ bool TSelectTool::Cancel(TRepaint& repaint) {
                        (FGrab.Symbol && doc.Symbols.IndexOf(FGrab.Symbol) >= 0) ||
                        (FGrab.Text && doc.Texts.IndexOf(FGrab.Text) >= 0);
   if (present && Host.CancelMove()) {
-    if (FGrab.Line) doc.Lines.Edit(FGrab.Line)->Points = FGrab.Points;
-    if (FGrab.Symbol) doc.Symbols.Edit(FGrab.Symbol)->Location = FGrab.Location;
-    if (FGrab.Text) doc.Texts.Edit(FGrab.Text)->Location = FGrab.Location;
+    if (FGrab.Line) doc.Lines.Edit(FGrab.Line, [&](TMapLine& l) { l.Points = FGrab.Points; });
+    if (FGrab.Symbol) doc.Symbols.Edit(FGrab.Symbol, [&](TMapSymbol& s) { s.Location = FGrab.Location; });
+    if (FGrab.Text) doc.Texts.Edit(FGrab.Text, [&](TMapText& t) { t.Location = FGrab.Location; });
   }
   FGrab = TGrab();
   FMovedSymbol = nullptr;

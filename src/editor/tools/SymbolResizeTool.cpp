@@ -82,11 +82,12 @@ bool TSymbolResizeTool::Move(const TPointerEvent& e, TRepaint& repaint) {
     height = Side(FHeight0 * scale);
   }
   Host.SaveMoveUndo();
-  TMapSymbol* s = Host.Document().Symbols.Edit(FElement);
-  s->Width = width;
-  s->Height = height;
-  s->Location = ClampedPoint(sx > 0 ? int64_t(FAnchor.X) : int64_t(FAnchor.X) - width,
-                             sy > 0 ? int64_t(FAnchor.Y) : int64_t(FAnchor.Y) - height);
+  Host.Document().Symbols.Edit(FElement, [&](TMapSymbol& s) {
+    s.Width = width;
+    s.Height = height;
+    s.Location = ClampedPoint(sx > 0 ? int64_t(FAnchor.X) : int64_t(FAnchor.X) - width,
+                              sy > 0 ? int64_t(FAnchor.Y) : int64_t(FAnchor.Y) - height);
+  });
   TMapRenderer::TMoving moving;
   moving.Symbol = FElement;
   repaint |= Host.Dragged(moving);
@@ -103,10 +104,11 @@ bool TSymbolResizeTool::DoubleClick(const TPointerEvent& e, TRepaint& repaint) {
 bool TSymbolResizeTool::Cancel(TRepaint& repaint) {
   if (!FElement) return false;
   if (FDrag >= 0 && Editing() && Host.CancelMove()) {
-    TMapSymbol* s = Host.Document().Symbols.Edit(FElement);
-    s->Location = FBeforeLocation;
-    s->Width = FBeforeWidth;
-    s->Height = FBeforeHeight;
+    Host.Document().Symbols.Edit(FElement, [&](TMapSymbol& s) {
+      s.Location = FBeforeLocation;
+      s.Width = FBeforeWidth;
+      s.Height = FBeforeHeight;
+    });
   }
   repaint |= Leave();
   return true;

@@ -57,12 +57,12 @@ TRepaint TTextTool::Apply(const QString& words) {
       if (selection == target) selection.Clear();
       doc.Texts.Remove(t);
     } else {
-      doc.Texts.Edit(t)->Text = words;
+      doc.Texts.Edit(t, [&](TMapText& text) { text.Text = words; });
     }
   } else if (const TMapLine* l = target.Line()) {
     if (doc.Lines.IndexOf(l) < 0 || words == l->Text) return TRepaint::All;
     Host.SaveUndo();
-    doc.Lines.Edit(l)->Text = words;
+    doc.Lines.Edit(l, [&](TMapLine& line) { line.Text = words; });
   } else {
     if (words.isEmpty()) return TRepaint::All;
     auto text = std::make_unique<TMapText>();
