@@ -38,14 +38,7 @@ void RenderPart(QImage& image, QPoint origin, const QRect& part, const TMapEdito
   TMapRenderer renderer(editor.Data(), part.right() + 1, part.bottom() + 1);
   renderer.Marks = editor.Marks();
   if (part.topLeft() == origin && part.size() == image.size()) {
-    if (origin.isNull()) {  // as the window at 100 % on the origin
-      TCanvas canvas(&image);
-      RenderMap(canvas, renderer, onGround);
-      return;
-    }
-    QPainter painter(&image);
-    painter.translate(-origin.x(), -origin.y());
-    TCanvas canvas(&painter);
+    TCanvas canvas(&image, origin);  // straight on the image
     RenderMap(canvas, renderer, onGround);
     return;
   }
@@ -53,9 +46,7 @@ void RenderPart(QImage& image, QPoint origin, const QRect& part, const TMapEdito
   if (piece.isNull()) return;
   if (onGround) piece.fill(Qt::transparent);
   {
-    QPainter painter(&piece);
-    painter.translate(-part.left(), -part.top());
-    TCanvas canvas(&painter);
+    TCanvas canvas(&piece, part.topLeft());
     RenderMap(canvas, renderer, onGround);
   }
   const QPoint at = part.topLeft() - origin;
