@@ -55,91 +55,101 @@ void RenderPart(QImage& image, QPoint origin, const QRect& part, const TMapEdito
                 size_t(piece.width()) * sizeof(uint32_t));
 }
 
-// Fills image white (transparent: for a ground) around inner (up to four bands).
-void FillAround(QImage& image, const QRect& inner, uint32_t fill = 0xFFFFFFFFu) {
-  const QRect all = image.rect();
-  const QRect in = inner & all;
-  if (in.isEmpty()) {
-    image.fill(fill);
-    return;
-  }
-  const QRect bands[] = {QRect(QPoint(0, 0), QPoint(all.right(), in.top() - 1)),
-                         QRect(QPoint(0, in.bottom() + 1), all.bottomRight()),
-                         QRect(QPoint(0, in.top()), QPoint(in.left() - 1, in.bottom())),
-                         QRect(QPoint(in.right() + 1, in.top()), QPoint(all.right(), in.bottom()))};
-  for (const QRect& band : bands)
-    for (int y = band.top(); y <= band.bottom() && !band.isEmpty(); ++y)
-      std::fill_n(reinterpret_cast<uint32_t*>(image.scanLine(y)) + band.left(), band.width(), fill);
-}
-
 // Below 100 %: the surface pixels of area become the mean of the block of
-// den x den map pixels at ((x + scroll.x) * den, (y + scroll.y) * den), read
-// from map (whose top-left pixel is map pixel origin). With alpha (a map on
-// transparent, premultiplied) the mean of the alpha too; otherwise opaque.
-void Shrink(const QImage& map, QPoint origin, int den, QPoint scroll, QImage& frame, const QRect& area,
-            bool alpha = false) {
-  const int area2 = den * den;
-  if (alpha) {
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-      uint32_t* out = reinterpret_cast<uint32_t*>(frame.scanLine(y));
-      const int my = (y + scroll.y()) * den - origin.y();
-      for (int x = area.left(); x <= area.right(); ++x) {
-        const int mx = (x + scroll.x()) * den - origin.x();
-        uint32_t a = 0, r = 0, g = 0, b = 0;
-        for (int k = 0; k < den; ++k) {
-          const uint32_t* in = reinterpret_cast<const uint32_t*>(map.constScanLine(my + k)) + mx;
-          for (int j = 0; j < den; ++j) {
-            a += in[j] >> 24;
-            r += (in[j] >> 16) & 0xFF;
-            g += (in[j] >> 8) & 0xFF;
-            b += in[j] & 0xFF;
-          }
-        }
-        out[x] = ((a + area2 / 2) / area2) << 24 | ((r + area2 / 2) / area2) << 16 |
-                 ((g + area2 / 2) / area2) << 8 | ((b + area2 / 2) / area2);
-      }
-    }
-    return;
-  }
+// den x den map pixels at ((x + scroll.x) * den, (y + scroll.y) * den). Map
+// holds the map pixels of held; every other map pixel is blank: white, or
+// with alpha (a map on transparent, premultiplied) transparent. With alpha
+// the mean of the alpha too; otherwise opaque.
+template <bool Alpha>
+void ShrinkAs(const QImage& map, const QRect& held, int den, QPoint scroll, QImage& frame, const QRect& area) {
+  const uint32_t area2 = uint32_t(den * den);
+  const uint32_t blank = Alpha ? 0u : 0xFFFFFFFFu;
+  auto mean = [&](uint32_t sum) { return (sum + area2 / 2) / area2; };
   for (int y = area.top(); y <= area.bottom(); ++y) {
     uint32_t* out = reinterpret_cast<uint32_t*>(frame.scanLine(y));
-    const int my = (y + scroll.y()) * den - origin.y();
+    // The rows of the block that the map holds.
+    const int64_t my = (int64_t(y) + scroll.y()) * den;
+    const int64_t top = std::max<int64_t>(my, held.top()), bottom = std::min<int64_t>(my + den - 1, held.bottom());
+    if (top > bottom) {
+      std::fill_n(out + area.left(), area.width(), blank);
+      continue;
+    }
+    const int rows = int(bottom - top + 1);
+    const uint32_t* first = reinterpret_cast<const uint32_t*>(map.constScanLine(int(top - held.top())));
+    const qsizetype stride = map.bytesPerLine() / qsizetype(sizeof(uint32_t));
     for (int x = area.left(); x <= area.right(); ++x) {
-      const int mx = (x + scroll.x()) * den - origin.x();
-      uint32_t r = 0, g = 0, b = 0;
-      for (int k = 0; k < den; ++k) {
-        const uint32_t* in = reinterpret_cast<const uint32_t*>(map.constScanLine(my + k)) + mx;
-        for (int j = 0; j < den; ++j) {
+      const int64_t mx = (int64_t(x) + scroll.x()) * den;
+      const int64_t left = std::max<int64_t>(mx, held.left()), right = std::min<int64_t>(mx + den - 1, held.right());
+      if (left > right) {
+        out[x] = blank;
+        continue;
+      }
+      const int cols = int(right - left + 1);
+      uint32_t a = 0, r = 0, g = 0, b = 0;
+      const uint32_t* in = first + (left - held.left());
+      for (int k = 0; k < rows; ++k, in += stride)
+        for (int j = 0; j < cols; ++j) {
+          if (Alpha) a += in[j] >> 24;
           r += (in[j] >> 16) & 0xFF;
           g += (in[j] >> 8) & 0xFF;
           b += in[j] & 0xFF;
         }
+      if (!Alpha) {  // the blank pixels of the block are white
+        const uint32_t white = 255u * (area2 - uint32_t(rows * cols));
+        r += white;
+        g += white;
+        b += white;
       }
-      out[x] = 0xFF000000u | ((r + area2 / 2) / area2) << 16 | ((g + area2 / 2) / area2) << 8 |
-               ((b + area2 / 2) / area2);
+      out[x] = (Alpha ? mean(a) << 24 : 0xFF000000u) | mean(r) << 16 | mean(g) << 8 | mean(b);
     }
   }
 }
 
+void Shrink(const QImage& map, const QRect& held, int den, QPoint scroll, QImage& frame, const QRect& area,
+            bool alpha) {
+  if (alpha)
+    ShrinkAs<true>(map, held, den, scroll, frame, area);
+  else
+    ShrinkAs<false>(map, held, den, scroll, frame, area);
+}
+
 // At 100 % and above: each surface pixel of area shows the map pixel its
-// centre falls in (no smoothing), read from map (whose top-left pixel is
-// map pixel origin).
-void Magnify(const QImage& map, QPoint origin, const TMapView& view, QImage& frame, const QRect& area) {
+// centre falls in (no smoothing). Map holds the map pixels of held; every
+// other map pixel is blank.
+void Magnify(const QImage& map, const QRect& held, const TMapView& view, QImage& frame, const QRect& area,
+             uint32_t blank) {
   const QPoint scroll = view.Scroll();
   std::vector<int> columns(static_cast<size_t>(area.width()));
-  for (int x = 0; x < area.width(); ++x)
-    columns[size_t(x)] = int(view.MapOfPixel(int64_t(area.left() + x) + scroll.x()) - origin.x());
-  int lastRow = -1;
+  bool allHeld = true;
+  for (int x = 0; x < area.width(); ++x) {
+    const int64_t column = view.MapOfPixel(int64_t(area.left() + x) + scroll.x()) - held.left();
+    const bool in = column >= 0 && column < held.width();
+    columns[size_t(x)] = in ? int(column) : -1;
+    allHeld = allHeld && in;
+  }
+  int64_t lastRow = -1;
   for (int y = area.top(); y <= area.bottom(); ++y) {
-    const int row = int(view.MapOfPixel(int64_t(y) + scroll.y()) - origin.y());
+    const int64_t row = view.MapOfPixel(int64_t(y) + scroll.y()) - held.top();
     uint32_t* out = reinterpret_cast<uint32_t*>(frame.scanLine(y)) + area.left();
+    if (row < 0 || row >= held.height()) {
+      std::fill_n(out, area.width(), blank);
+      lastRow = -1;
+      continue;
+    }
     if (row == lastRow) {  // the same map row as the line above
       std::memcpy(out, reinterpret_cast<const uint32_t*>(frame.constScanLine(y - 1)) + area.left(),
                   size_t(area.width()) * sizeof(uint32_t));
       continue;
     }
-    const uint32_t* in = reinterpret_cast<const uint32_t*>(map.constScanLine(row));
-    for (int x = 0; x < area.width(); ++x) out[x] = in[columns[size_t(x)]];
+    const uint32_t* in = reinterpret_cast<const uint32_t*>(map.constScanLine(int(row)));
+    if (allHeld) {
+      for (int x = 0; x < area.width(); ++x) out[x] = in[columns[size_t(x)]];
+    } else {
+      for (int x = 0; x < area.width(); ++x) {
+        const int c = columns[size_t(x)];
+        out[x] = c < 0 ? blank : in[c];
+      }
+    }
     lastRow = row;
   }
 }
@@ -228,7 +238,7 @@ void TMapPicture::PaintView(QPainter& painter, QSize size, const TMapEditor& edi
       if (band.isNull()) return;
       band.fill(blank);  // white where the map draws nothing
       RenderPart(band, part.topLeft(), part & drawn, editor, onGround);
-      Shrink(band, part.topLeft(), zoom.Den, scroll, FViewFrame, QRect(0, y, size.width(), to - y), onGround);
+      Shrink(band, part, zoom.Den, scroll, FViewFrame, QRect(0, y, size.width(), to - y), onGround);
     }
     show(FViewFrame);
     return;
@@ -244,52 +254,55 @@ void TMapPicture::PaintView(QPainter& painter, QSize size, const TMapEditor& edi
       region &= QRect(0, 0, INT32_MAX, INT32_MAX);
       if (int64_t(region.width()) * region.height() > MaxViewPixels) region = visible;
     }
+    // Only where the map draws anything is kept; the rest is blank.
+    const QRect held = region & drawn;
     if (same) {
       // Panned: what was drawn stays; only the rest is drawn.
-      QImage image(region.size(), format);
-      if (image.isNull()) return;
-      image.fill(blank);  // white where the map draws nothing
-      const QRect kept = region & FViewRect;
+      QImage image;
+      if (!held.isEmpty()) {
+        image = QImage(held.size(), format);
+        if (image.isNull()) return;
+        if (onGround) image.fill(0u);  // the map draws on transparent from after its background
+      }
+      const QRect kept = held & FViewHeld;
       for (int y = kept.top(); y <= kept.bottom() && !kept.isEmpty(); ++y)
-        std::memcpy(reinterpret_cast<uint32_t*>(image.scanLine(y - region.top())) + (kept.left() - region.left()),
-                    reinterpret_cast<const uint32_t*>(FViewMap.constScanLine(y - FViewRect.top())) +
-                        (kept.left() - FViewRect.left()),
+        std::memcpy(reinterpret_cast<uint32_t*>(image.scanLine(y - held.top())) + (kept.left() - held.left()),
+                    reinterpret_cast<const uint32_t*>(FViewMap.constScanLine(y - FViewHeld.top())) +
+                        (kept.left() - FViewHeld.left()),
                     size_t(kept.width()) * sizeof(uint32_t));
       if (kept.isEmpty()) {
-        RenderPart(image, region.topLeft(), region & drawn, editor, onGround);
+        RenderPart(image, held.topLeft(), held, editor, onGround);
       } else {
-        const QRect above(region.left(), region.top(), region.width(), kept.top() - region.top());
-        const QRect below(QPoint(region.left(), kept.bottom() + 1), region.bottomRight());
-        const QRect left(QPoint(region.left(), kept.top()), QPoint(kept.left() - 1, kept.bottom()));
-        const QRect right(QPoint(kept.right() + 1, kept.top()), QPoint(region.right(), kept.bottom()));
-        for (const QRect& part : {above, below, left, right})
-          RenderPart(image, region.topLeft(), part & drawn, editor, onGround);
+        const QRect above(held.left(), held.top(), held.width(), kept.top() - held.top());
+        const QRect below(QPoint(held.left(), kept.bottom() + 1), held.bottomRight());
+        const QRect left(QPoint(held.left(), kept.top()), QPoint(kept.left() - 1, kept.bottom()));
+        const QRect right(QPoint(kept.right() + 1, kept.top()), QPoint(held.right(), kept.bottom()));
+        for (const QRect& part : {above, below, left, right}) RenderPart(image, held.topLeft(), part, editor, onGround);
       }
       FViewMap = std::move(image);  // the same map: the surface's picture still holds
     } else {
       // Drawn anew, in the picture's own memory when it has the size.
-      if (FViewMap.size() != region.size() || FViewMap.format() != format)
-        FViewMap = QImage(region.size(), format);
-      if (FViewMap.isNull()) return;
-      // Only where the map draws anything; the rest is white.
-      const QRect part = region & drawn;
-      if (onGround)
-        FViewMap.fill(0u);  // the map draws on transparent from after its background
-      else if (part != region)
-        FillAround(FViewMap, part.translated(-region.topLeft()));
-      if (region.topLeft().isNull() && part.topLeft().isNull() && !part.isEmpty()) {
-        // From the map's origin, as the window at 100 % is drawn: nothing
-        // is drawn beyond part.
-        TMapRenderer renderer(editor.Data(), part.right() + 1, part.bottom() + 1);
-        renderer.Marks = editor.Marks();
-        TCanvas canvas(&FViewMap);
-        RenderMap(canvas, renderer, onGround);
+      if (held.isEmpty()) {
+        FViewMap = QImage();
       } else {
-        RenderPart(FViewMap, region.topLeft(), part, editor, onGround);
+        if (FViewMap.size() != held.size() || FViewMap.format() != format) FViewMap = QImage(held.size(), format);
+        if (FViewMap.isNull()) return;
+        if (onGround) FViewMap.fill(0u);  // the map draws on transparent from after its background
+        if (held.topLeft().isNull()) {
+          // From the map's origin, as the window at 100 % is drawn: nothing
+          // is drawn beyond held.
+          TMapRenderer renderer(editor.Data(), held.right() + 1, held.bottom() + 1);
+          renderer.Marks = editor.Marks();
+          TCanvas canvas(&FViewMap);
+          RenderMap(canvas, renderer, onGround);
+        } else {
+          RenderPart(FViewMap, held.topLeft(), held, editor, onGround);
+        }
       }
       FFrameKept = false;
     }
     FViewRect = region;
+    FViewHeld = held;
     FViewKey = key;
     FViewData = editor.Data().Revision();
     FViewKept = still;
@@ -312,9 +325,9 @@ void TMapPicture::PaintView(QPainter& painter, QSize size, const TMapEditor& edi
   if (FViewFrame.isNull()) return;
   for (const QRect& area : areas) {
     if (zoom.Num < zoom.Den)
-      Shrink(FViewMap, FViewRect.topLeft(), zoom.Den, scroll, FViewFrame, area, onGround);
+      Shrink(FViewMap, FViewHeld, zoom.Den, scroll, FViewFrame, area, onGround);
     else
-      Magnify(FViewMap, FViewRect.topLeft(), view, FViewFrame, area);
+      Magnify(FViewMap, FViewHeld, view, FViewFrame, area, blank);
   }
   FFrameScroll = scroll;
   FFrameLevel = view.Level();
