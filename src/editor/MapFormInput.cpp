@@ -1,6 +1,7 @@
 // The map window's mouse and key input: panning, then the picture's
 // aligning, then the editing engine.
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <algorithm>
 
@@ -112,4 +113,11 @@ void TFormMap::keyReleaseEvent(QKeyEvent* event) {
     return;
   }
   QWidget::keyReleaseEvent(event);
+}
+
+// A Space let go while the window had no focus never reaches it: the
+// window no longer counts it as held.
+void TFormMap::focusOutEvent(QFocusEvent* event) {
+  FSpaceHeld = false;
+  QWidget::focusOutEvent(event);
 }
