@@ -142,9 +142,12 @@ class TMapPicture {
   TLayerKey FBackKey;
   uint64_t FBackData = 0;  // TMapData::Revision at that paint
   // The map at 100 % over FViewRect (map pixels, around the visible part),
-  // while FViewKey holds; what panning and zooming reuse.
+  // while FViewKey holds; what panning and zooming reuse. FViewMap holds
+  // FViewHeld, the part of FViewRect where the map draws anything (null
+  // when none); the rest of FViewRect is blank.
   QImage FViewMap;
   QRect FViewRect;
+  QRect FViewHeld;
   TLayerKey FViewKey;
   uint64_t FViewData = 0;
   bool FViewKept = false;

@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QTransform>
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -35,7 +36,18 @@ TCanvas::TCanvas(QPainter* painter) : FPainter(painter) {
   FPainter->setBackgroundMode(Qt::TransparentMode);
 }
 
+TCanvas::TCanvas(QPaintDevice* device, QPoint origin) : TCanvas(device) {
+  FOrigin = origin;
+  if (!origin.isNull()) FPainter->translate(-qreal(origin.x()), -qreal(origin.y()));
+}
+
 TCanvas::~TCanvas() = default;
+
+bool TCanvas::ReachesPixelsByOrigin() const {
+  const QTransform t = FPainter->deviceTransform();
+  if (FOrigin.isNull()) return t.type() == QTransform::TxNone;
+  return t.type() == QTransform::TxTranslate && t.dx() == -qreal(FOrigin.x()) && t.dy() == -qreal(FOrigin.y());
+}
 
 // Wide pens are solid with round ends and joins whatever style is set;
 // 1-pixel pens leave out the last pixel of a line and may be dashed.
@@ -150,12 +162,25 @@ bool TCanvas::StrokeSpans(const QPoint* points, int count) {
     return false;
   QImage* image = static_cast<QImage*>(FPainter->device());
   if (!TSpanStroker::Handles(*image)) return false;
+  if (!FOrigin.isNull()) {
+    // The stroker takes device pixels; a point that leaves 32 bits lies far
+    // beyond its reach, and the painter draws the line.
+    FShifted.resize(size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+      const int64_t x = int64_t(points[i].x()) - FOrigin.x(), y = int64_t(points[i].y()) - FOrigin.y();
+      if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) return false;
+      FShifted[size_t(i)] = QPoint(int(x), int(y));
+    }
+    points = FShifted.data();
+  }
   if (!FStroker) FStroker = std::make_unique<TSpanStroker>();
   return FStroker->Polyline(*image, points, count, Pen.Width, 0xFF000000u | ToQColor(Pen.Color).rgb());
 }
 
 bool TCanvas::PolygonSpans(const QPoint* points, int count) {
-  if ((Pen.Width <= 1 && Pen.Style != TPenStyle::Clear) || !SetsPixels() ||
+  // With an origin, Qt draws the polygon translated: only the polyline path
+  // has been shown to give the same pixels at shifted points.
+  if ((Pen.Width <= 1 && Pen.Style != TPenStyle::Clear) || !FOrigin.isNull() || !SetsPixels() ||
       FPainter->testRenderHint(QPainter::Antialiasing) || FPainter->opacity() != 1.0)
     return false;
   QImage* image = static_cast<QImage*>(FPainter->device());
@@ -265,8 +290,7 @@ bool TCanvas::SetsPixels() const {
   QPaintDevice* dev = FPainter->device();
   if (!dev || dev->devType() != QInternal::Image || !FPainter->paintEngine() ||
       FPainter->paintEngine()->type() != QPaintEngine::Raster || FPainter->hasClipping() ||
-      FPainter->deviceTransform().type() != QTransform::TxNone ||
-      FPainter->compositionMode() != QPainter::CompositionMode_SourceOver)
+      !ReachesPixelsByOrigin() || FPainter->compositionMode() != QPainter::CompositionMode_SourceOver)
     return false;
   const QImage::Format f = static_cast<const QImage*>(dev)->format();
   return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
@@ -287,10 +311,11 @@ void TCanvas::SetPixels(const TPoint* pixels, int count) {
   const qsizetype stride = img->bytesPerLine();
   const int w = img->width(), h = img->height();
   const QRgb c = 0xFF000000u | ToQColor(Pen.Color).rgb();
+  const int64_t ox = FOrigin.x(), oy = FOrigin.y();
   for (int i = 0; i < count; ++i) {
-    const TPoint p = pixels[i];
-    if (p.X < 0 || p.Y < 0 || p.X >= w || p.Y >= h) continue;
-    reinterpret_cast<QRgb*>(bits + p.Y * stride)[p.X] = c;
+    const int64_t x = pixels[i].X - ox, y = pixels[i].Y - oy;
+    if (x < 0 || y < 0 || x >= w || y >= h) continue;
+    reinterpret_cast<QRgb*>(bits + y * stride)[x] = c;
   }
 }
 
@@ -337,9 +362,9 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
   if (!OutlineBox(left, top, right, bottom, box)) return;
   ApplyPen();
   ApplyBrush();
-  // On an image, an ellipse of a size drawn before is written as the pixels
-  // the painter gave it then.
-  if (box.width() < ShapeSpans::MaxSide && box.height() < ShapeSpans::MaxSide && SetsPixels() &&
+  // On an image with no origin, an ellipse of a size drawn before is written
+  // as the pixels the painter gave it then.
+  if (box.width() < ShapeSpans::MaxSide && box.height() < ShapeSpans::MaxSide && FOrigin.isNull() && SetsPixels() &&
       !FPainter->testRenderHint(QPainter::Antialiasing) && FPainter->opacity() == 1.0 &&
       ShapeSpans::Ellipse(*static_cast<QImage*>(FPainter->device()), int(box.left()), int(box.top()),
                           int(box.width()) + 1, int(box.height()) + 1, FPainter->pen(), FPainter->brush())) {

@@ -66,6 +66,11 @@ class TCanvas {
   explicit TCanvas(QPaintDevice* device);
   // Paints through a painter owned by the caller (already begun).
   explicit TCanvas(QPainter* painter);
+  // Paints on a device showing the part of a larger picture that starts at
+  // origin: canvas point p lands on device pixel p - origin. The pixels are
+  // those of a painter translated by -origin; the canvas's own ways of
+  // writing pixels (SetPixels, wide pens on images) still serve.
+  TCanvas(QPaintDevice* device, QPoint origin);
   ~TCanvas();
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
@@ -173,6 +178,8 @@ class TCanvas {
   // The same for a polygon filled with the brush and outlined with a wide
   // pen, or with no pen.
   bool PolygonSpans(const QPoint* points, int count);
+  // Whether canvas coordinates reach the device's pixels by FOrigin alone.
+  bool ReachesPixelsByOrigin() const;
 
   QPainter* FPainter = nullptr;
   std::unique_ptr<QPainter> FOwned;
@@ -197,4 +204,6 @@ class TCanvas {
   mutable int FDeviceHeight = -1;
   TPoint FPenPos;
   QRectF FVisibleLimit;  // none when invalid
+  QPoint FOrigin;  // the canvas point drawn on the device's top-left pixel
+  std::vector<QPoint> FShifted;  // points moved by FOrigin for the span stroker
 };

@@ -220,6 +220,30 @@ TEST_F(MapViewTest, MiddleButtonAndSpaceDragPanWithoutReachingTheTools) {
   EXPECT_NE(Form.SelectedLine(), nullptr);
 }
 
+// A Space let go while another window had the focus never reaches the map
+// window: losing the focus ends it, and the left button is the tools' again.
+TEST_F(MapViewTest, SpaceHeldWhileTheWindowLosesItsFocusNoLongerPans) {
+  LoadSampleMap();
+  QApplication::setActiveWindow(&Form);
+  Form.setFocus();
+  ProcessEvents();
+  ASSERT_TRUE(Form.hasFocus());
+  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+  QApplication::sendEvent(&Form, &space);
+  QWidget other;
+  other.setFocusPolicy(Qt::StrongFocus);
+  other.show();
+  QApplication::setActiveWindow(&other);
+  ProcessEvents();
+  ASSERT_FALSE(Form.hasFocus());
+  QApplication::setActiveWindow(&Form);
+  ProcessEvents();
+  const QPoint onRoad = Form.ToSurface(TPoint(150, 30));
+  Click(onRoad.x(), onRoad.y());
+  EXPECT_NE(Form.SelectedLine(), nullptr);
+  EXPECT_EQ(Form.View().Scroll(), QPoint(0, 0));
+}
+
 // A straight line drawn on a zoomed and scrolled view lands on the map
 // pixels under the pointer.
 TEST_F(MapViewTest, ALineDrawnAtAZoomLandsUnderThePointer) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -187,6 +188,42 @@ TEST(RegionRenderTest, EveryStylePaintsWithinItsReach) {
         EXPECT_GE(ink.top() + 0.5, t - reach) << type->toStdString() << " width " << width;
         EXPECT_LE(ink.right() + 0.5, r + reach) << type->toStdString() << " width " << width;
         EXPECT_LE(ink.bottom() + 0.5, b + reach) << type->toStdString() << " width " << width;
+      }
+    }
+  }
+}
+
+// A part of the map drawn on a canvas with an origin (as the parts of a
+// zoomed or panned view are) has the pixels of a painter translated to it,
+// wide pens and the rivers' own pixels included, on white and on
+// transparent.
+TEST(RegionRenderTest, APartDrawnFromAnOriginHasTheTranslatedPaintersPixels) {
+  constexpr int W = 360, H = 260;
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    const auto data = RandomMap(seed, W, H);
+    for (const QRect part : {QRect(37, 21, 150, 110), QRect(200, 5, 160, 255), QRect(0, 140, 90, 120)}) {
+      TMapRenderer renderer(*data, part.right() + 1, part.bottom() + 1);
+      renderer.Marks.SelectedLine = data->Lines[int(seed) * 5];
+      for (const bool onWhite : {true, false}) {
+        const QImage::Format format = onWhite ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+        const TMapRenderer::TPlace from =
+            onWhite ? TMapRenderer::Start() : TMapRenderer::TPlace{TMapRenderer::Background, 0};
+        QImage byOrigin(part.size(), format), byPainter(part.size(), format);
+        byOrigin.fill(Qt::transparent);
+        byPainter.fill(Qt::transparent);
+        {
+          TCanvas canvas(&byOrigin, part.topLeft());
+          ASSERT_TRUE(canvas.SetsPixels());
+          renderer.RenderBetween(canvas, from, TMapRenderer::End());
+        }
+        {
+          QPainter painter(&byPainter);
+          painter.translate(-part.left(), -part.top());
+          TCanvas canvas(&painter);
+          renderer.RenderBetween(canvas, from, TMapRenderer::End());
+        }
+        EXPECT_EQ(Differing(byOrigin, byPainter, byOrigin.rect()), 0)
+            << "seed " << seed << ", part at " << part.x() << "," << part.y() << (onWhite ? "" : ", on transparent");
       }
     }
   }
