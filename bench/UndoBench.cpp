@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -110,15 +111,24 @@ TMapData* RowDocument(int lines) {
   return d;
 }
 
-void Click(TFormMap& f, int x, int y) {
-  f.SurfaceMouseDown(Qt::LeftButton, Qt::NoModifier, Qt::LeftButton, x, y);
-  f.SurfaceMouseUp(Qt::LeftButton, Qt::NoModifier, Qt::NoButton, x, y);
+// Scrolls the window so that map point p lies inside it, and gives p on its
+// surface: a gesture past the window's edge would scroll the view under it.
+QPoint OnSurface(TFormMap& f, TPoint p) {
+  f.ScrollTo(QPoint(0, std::max(0, p.Y - 100)));
+  return f.ToSurface(p);
+}
+
+void Click(TFormMap& f, TPoint at) {
+  const QPoint s = OnSurface(f, at);
+  f.SurfaceMouseDown(Qt::LeftButton, Qt::NoModifier, Qt::LeftButton, s.x(), s.y());
+  f.SurfaceMouseUp(Qt::LeftButton, Qt::NoModifier, Qt::NoButton, s.x(), s.y());
 }
 
 void Drag(TFormMap& f, TPoint from, TPoint to) {
-  f.SurfaceMouseDown(Qt::LeftButton, Qt::NoModifier, Qt::LeftButton, from.X, from.Y);
-  f.SurfaceMouseMove(Qt::NoModifier, Qt::LeftButton, to.X, to.Y);
-  f.SurfaceMouseUp(Qt::LeftButton, Qt::NoModifier, Qt::NoButton, to.X, to.Y);
+  const QPoint a = OnSurface(f, from), b = f.ToSurface(to);
+  f.SurfaceMouseDown(Qt::LeftButton, Qt::NoModifier, Qt::LeftButton, a.x(), a.y());
+  f.SurfaceMouseMove(Qt::NoModifier, Qt::LeftButton, b.x(), b.y());
+  f.SurfaceMouseUp(Qt::LeftButton, Qt::NoModifier, Qt::NoButton, b.x(), b.y());
 }
 
 // A point where a press selects line i and nothing else, or false.
@@ -174,7 +184,7 @@ void UndoMemory(benchmark::State& state, TUndoEdit edit, int lines) {
           }
           const int count = d.Lines.Count();
           edited += ElementBytes(*target);
-          Click(form, at.X, at.Y);
+          Click(form, at);
           form.FormKeyDown(Qt::Key_Delete, Qt::NoModifier);
           if (form.Data().Lines.Count() != count - 1) state.SkipWithError("the press deleted no line");
           break;
