@@ -42,6 +42,12 @@ int CountColor(const QImage& image, TColor c, QRect r) {
   return n;
 }
 
+QImage WhiteImage(int w, int h, QImage::Format format) {
+  QImage img(w, h, format);
+  img.fill(Qt::white);
+  return img;
+}
+
 int Differing(const QImage& a, const QImage& b) { return Differing(a, b, a.rect()); }
 
 int Differing(const QImage& a, const QImage& b, const QRect& r) {

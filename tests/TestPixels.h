@@ -26,6 +26,9 @@ void ProcessEvents();
 // Colour of pixel (x, y) as a TColor (0x00BBGGRR).
 TColor PixelAt(const QImage& image, int x, int y);
 
+// A w x h image filled white.
+QImage WhiteImage(int w, int h, QImage::Format format = QImage::Format_RGB32);
+
 // Bounding box of the pixels that are not white (null when there are none).
 QRect InkBox(const QImage& image);
 

@@ -12,17 +12,14 @@
 #include <random>
 #include <vector>
 
+#include "TestPixels.h"
 #include "platform/Canvas.h"
 
 namespace {
 
 constexpr int W = 160, H = 120;
 
-QImage Blank() {
-  QImage img(W, H, QImage::Format_RGB32);
-  img.fill(Qt::white);
-  return img;
-}
+QImage Blank() { return WhiteImage(W, H); }
 
 // What draw paints through a canvas with the origin, and through a canvas
 // on a painter translated by it (the painter's own ways).
@@ -41,13 +38,6 @@ std::pair<QImage, QImage> BothWays(QPoint origin, const std::function<void(TCanv
     draw(canvas);
   }
   return {byOrigin, byPainter};
-}
-
-int Differing(const QImage& a, const QImage& b) {
-  int n = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
-  return n;
 }
 
 const QPoint Origins[] = {{37, -21}, {-500, 300}, {5000, 7000}, {-70000, 3}, {INT_MAX - W, INT_MIN + H}};

@@ -16,11 +16,7 @@ namespace {
 constexpr TColor Red = 0x0000FF;
 constexpr TColor Blue = 0xFF0000;
 
-QImage WhiteImage(int w = 200, int h = 120) {
-  QImage img(w, h, QImage::Format_RGB32);
-  img.fill(Qt::white);
-  return img;
-}
+QImage WhiteImage() { return ::WhiteImage(200, 120); }
 
 // Columns x0..x1 of row y as a string: '#' for c, '.' for white, '?' otherwise.
 std::string Row(const QImage& img, int y, int x0, int x1, TColor c = clBlack) {

@@ -20,11 +20,7 @@ namespace {
 
 constexpr int W = 160, H = 120;
 
-QImage Blank() {
-  QImage img(W, H, QImage::Format_RGB32);
-  img.fill(Qt::white);
-  return img;
-}
+QImage Blank() { return WhiteImage(W, H); }
 
 QImage ByPainter(const std::vector<QPoint>& pts, int width) {
   QImage img = Blank();
