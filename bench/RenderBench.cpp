@@ -24,20 +24,21 @@ namespace {
 
 using namespace BenchMaps;
 
-void BM_RenderTo(benchmark::State& state) {
-  const auto data = MakeMap();
+// Repaints of data, as the window makes them: after a first paint.
+void Repaints(benchmark::State& state, const TMapData& data) {
   QImage img(Width, Height, QImage::Format_RGB32);
   {
-    // Repaints, as the window makes them: after a first paint.
     TCanvas canvas(&img);
-    TMapRenderer(*data, Width, Height).RenderTo(canvas);
+    TMapRenderer(data, Width, Height).RenderTo(canvas);
   }
   for (auto _ : state) {
     TCanvas canvas(&img);
-    TMapRenderer(*data, Width, Height).RenderTo(canvas);
+    TMapRenderer(data, Width, Height).RenderTo(canvas);
     benchmark::DoNotOptimize(img.constBits());
   }
 }
+
+void BM_RenderTo(benchmark::State& state) { Repaints(state, *MakeMap()); }
 BENCHMARK(BM_RenderTo)->Name("BM_RenderTo/Map10000")->Unit(benchmark::kMillisecond);
 
 // The first render in a process, when nothing drawn before has been kept
@@ -137,17 +138,7 @@ BENCHMARK(BM_PlainPolylines)->Unit(benchmark::kMillisecond);
 void BM_RenderStyle(benchmark::State& state) {
   const int type = int(state.range(0));
   state.SetLabel(Types[type]);
-  const auto data = MakeMap(type);
-  QImage img(Width, Height, QImage::Format_RGB32);
-  {
-    TCanvas canvas(&img);
-    TMapRenderer(*data, Width, Height).RenderTo(canvas);
-  }
-  for (auto _ : state) {
-    TCanvas canvas(&img);
-    TMapRenderer(*data, Width, Height).RenderTo(canvas);
-    benchmark::DoNotOptimize(img.constBits());
-  }
+  Repaints(state, *MakeMap(type));
 }
 BENCHMARK(BM_RenderStyle)->DenseRange(0, TypeCount - 1)->Unit(benchmark::kMillisecond);
 
