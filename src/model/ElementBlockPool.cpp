@@ -58,7 +58,6 @@ void* Take(size_t bytes) {
     for (TBin& bin : pool.Bins) {
       if (bin.Bytes != bytes || !bin.First) continue;
       TKept* block = bin.First;
-      POOL_UNPOISON(block, sizeof(TKept));
       bin.First = block->Next;
       pool.Kept -= bytes;
       POOL_UNPOISON(block, bytes);
@@ -88,7 +87,9 @@ void Give(void* block, size_t bytes) noexcept {
         kept->Next = target->First;
         target->First = kept;
         pool.Kept += bytes;
-        POOL_POISON(block, bytes);
+        // The link stays readable: the leak checker follows no pointer
+        // kept in poisoned memory.
+        POOL_POISON(kept + 1, bytes - sizeof(TKept));
         return;
       }
     }
@@ -107,8 +108,8 @@ void Trim() noexcept {
   std::lock_guard<std::mutex> guard(pool.Lock);
   for (TBin& bin : pool.Bins) {
     while (TKept* block = bin.First) {
-      POOL_UNPOISON(block, bin.Bytes);
       bin.First = block->Next;
+      POOL_UNPOISON(block, bin.Bytes);
       ::operator delete(block);
     }
     bin.Bytes = 0;
