@@ -20,7 +20,8 @@
 // version stays where it is, unchanged, until the last snapshot lets go of it.
 // Elements made with new get their header from TListElement's operator new;
 // elements a list makes itself (added whole, copied) sit in blocks of many,
-// one allocation for each block.
+// one allocation for each block, and freed blocks go back to
+// ElementBlockPool for the next list to fill.
 
 #include <algorithm>
 #include <atomic>
@@ -31,6 +32,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "ElementBlockPool.h"
 
 // The next value of the process-wide revision counter (never 0).
 inline uint64_t NextRevision() {
@@ -67,7 +70,7 @@ static_assert(sizeof(TVersionHead) == 16, "the header keeps the element 16-byte 
 // element. The block is freed when the last of its elements is.
 struct TElementBlock {
   uint32_t Alive = 0;  // slots in use, and one while a list still fills the block
-  uint32_t Unused = 0;
+  uint32_t Bytes = 0;  // the block's size, header included
 
   static TElementBlock* Of(TVersionHead* head) {
     const size_t stride = size_t((head->Bits >> TVersionHead::kStrideShift) & 0xFF) * 8;
@@ -76,8 +79,9 @@ struct TElementBlock {
   }
   static void Release(TElementBlock* block) noexcept {
     if (--block->Alive == 0) {
+      const size_t bytes = block->Bytes;
       block->~TElementBlock();
-      ::operator delete(block);
+      ElementBlockPool::Give(block, bytes);
     }
   }
 };
@@ -394,10 +398,12 @@ class TObjectList {
     if (FItems.size() == FItems.capacity()) FItems.reserve(std::max<size_t>(16, 2 * FItems.size()));
     if (!FBlock || FBlockUsed == FBlockSize) {
       const uint32_t size = std::min(kMaxBlock, std::max<uint32_t>(16, 2 * FBlockSize));
-      void* memory = ::operator new(sizeof(TElementBlock) + size * kStride);
+      const size_t bytes = sizeof(TElementBlock) + size * kStride;
+      void* memory = ElementBlockPool::Take(bytes);
       CloseBlock();
       FBlock = ::new (memory) TElementBlock();
       FBlock->Alive = 1;  // the list's own, while it fills the block
+      FBlock->Bytes = uint32_t(bytes);
       FBlockUsed = 0;
       FBlockSize = size;
     }
