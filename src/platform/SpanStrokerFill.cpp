@@ -110,3 +110,50 @@ void TSpanStroker::Fill(QImage& image, QRgb color, bool oddEven) {
     std::fill(cell + used.From, cell + used.To + 1, 0);
   }
 }
+
+// An edge whose rows reach past the left or right side of the image is cut
+// there: the part outside becomes a vertical edge on the side, found as the
+// raster engine finds it.
+void TSpanStroker::ClipEdge(int64_t& xFP, int& top, int& bottom, int64_t slopeFP, int64_t edgeFP, int winding,
+                            bool& done) {
+  const bool right = edgeFP == FRightFP;
+  if (xFP == edgeFP) {
+    if ((slopeFP > 0) ^ right) return;
+    Count(edgeFP, 0, top, bottom, winding);
+    done = true;
+    return;
+  }
+  const int64_t lastFP = xFP + slopeFP * (bottom - top);
+  if (lastFP == edgeFP) {
+    if ((slopeFP < 0) ^ right) return;
+    Count(edgeFP, 0, top, bottom, winding);
+    done = true;
+    return;
+  }
+  if ((lastFP < edgeFP) ^ (xFP < edgeFP)) {
+    const int64_t deltaY = int64_t(double(edgeFP - xFP) / (double(slopeFP) * (1. / 65536.)));
+    if ((xFP < edgeFP) ^ right) {
+      const int height = int((deltaY + 1) >> 16);
+      const int middle = top + height;
+      Count(edgeFP, 0, top, middle, winding);
+      if (middle != bottom) {
+        xFP += slopeFP * (height + 1);
+        top = middle + 1;
+      } else {
+        done = true;
+      }
+    } else {
+      const int height = int(deltaY >> 16);
+      const int middle = top + height;
+      if (middle != bottom) {
+        Count(edgeFP, 0, middle + 1, bottom, winding);
+        bottom = middle;
+      }
+    }
+    return;
+  }
+  if ((xFP < edgeFP) ^ right) {
+    Count(edgeFP, 0, top, bottom, winding);
+    done = true;
+  }
+}
