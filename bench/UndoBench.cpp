@@ -10,7 +10,7 @@
 #include "BenchMaps.h"
 #include "MapFormAccess.h"
 #include "editor/HitTest.h"
-#include "model/ElementBlockPool.h"
+#include "HeapInUse.h"
 #include "model/MapModel.h"
 #include "model/MapSettings.h"
 
@@ -30,14 +30,6 @@ TMapData* LargeDocument() {
   return d;
 }
 
-// Both heap chunks and mapped ones: which of the two a large block gets
-// depends on what was freed before (the allocator moves its threshold).
-// Freed element blocks kept for reuse are let go first: no document holds them.
-size_t HeapInUse() {
-  ElementBlockPool::Trim();
-  const struct mallinfo2 m = mallinfo2();
-  return m.uordblks + m.hblkhd;
-}
 }  // namespace
 
 static void BM_SaveUndo(benchmark::State& state) {

@@ -8,17 +8,8 @@
 #include <utility>
 
 #include "platform/Bitmap.h"
+#include "platform/Sanitizers.h"  // TOVELKA_ASAN: tests that limit the address space skip themselves under it
 #include "platform/Types.h"
-
-// TOVELKA_ASAN: built with AddressSanitizer, whose shadow memory makes
-// address-space limits meaningless (tests that set them skip themselves).
-#if defined(__SANITIZE_ADDRESS__)
-#define TOVELKA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TOVELKA_ASAN 1
-#endif
-#endif
 
 // Lets queued events run (deferred deletes included).
 void ProcessEvents();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TestUtil.h"
-#include "model/ElementBlockPool.h"
+#include "HeapInUse.h"
 #include "model/UndoHistory.h"
 
 namespace {
@@ -232,14 +232,6 @@ TDoc LinesDocument(int n) {
   return d;
 }
 
-// Both heap chunks and mapped ones: which of the two a large block gets
-// depends on what was freed before (the allocator moves its threshold).
-// Freed element blocks kept for reuse are let go first: no document holds them.
-size_t HeapInUse() {
-  ElementBlockPool::Trim();
-  const struct mallinfo2 m = mallinfo2();
-  return m.uordblks + m.hblkhd;
-}
 }  // namespace
 
 TEST(UndoHistory, KeepsAtMostOneHundredSnapshots) {
