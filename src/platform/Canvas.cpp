@@ -301,7 +301,11 @@ void TCanvas::SetPixels(const TPoint* pixels, int count) {
   ++DrawCalls;
   if (!SetsPixels()) {
     const QColor c = ToQColor(Pen.Color);
-    for (int i = 0; i < count; ++i) FPainter->fillRect(QRect(pixels[i].X, pixels[i].Y, 1, 1), c);
+    // Corner to corner: a width added to a pixel at the edge of int overflows.
+    for (int i = 0; i < count; ++i) {
+      const QPoint p(pixels[i].X, pixels[i].Y);
+      FPainter->fillRect(QRect(p, p), c);
+    }
     return;
   }
   // The painter draws into the image's own pixels: no copy is made by
