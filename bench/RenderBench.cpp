@@ -24,12 +24,16 @@ namespace {
 
 using namespace BenchMaps;
 
-// Repaints of data, as the window makes them: after a first paint.
+// Repaints of data, as the window makes them once the first paints have
+// made the pictures of turned characters: a paint makes at most 512 of them,
+// so the benchmark map's text takes a few paints to come warm. The first
+// paints go on until one makes no new picture (bound: 64 paints).
 void Repaints(benchmark::State& state, const TMapData& data) {
   QImage img(Width, Height, QImage::Format_RGB32);
-  {
+  for (int i = 0, made = 1; made > 0 && i < 64; ++i) {
     TCanvas canvas(&img);
     TMapRenderer(data, Width, Height).RenderTo(canvas);
+    made = canvas.TurnedMade();
   }
   for (auto _ : state) {
     TCanvas canvas(&img);
