@@ -296,10 +296,26 @@ bool TCanvas::SetsPixels() const {
   return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
 }
 
+bool TCanvas::PixelTarget(TPixelTarget& target) const {
+  if (!SetsPixels()) return false;
+  // The painter draws into the image's own pixels: no copy is made by
+  // reading them through constBits.
+  const QImage* img = static_cast<const QImage*>(FPainter->device());
+  target.Bits = reinterpret_cast<QRgb*>(const_cast<uchar*>(img->constBits()));
+  target.Stride = img->bytesPerLine() / qsizetype(sizeof(QRgb));
+  target.Width = img->width();
+  target.Height = img->height();
+  target.OriginX = FOrigin.x();
+  target.OriginY = FOrigin.y();
+  target.Color = 0xFF000000u | ToQColor(Pen.Color).rgb();
+  return true;
+}
+
 void TCanvas::SetPixels(const TPoint* pixels, int count) {
   if (!pixels || count < 1) return;
   ++DrawCalls;
-  if (!SetsPixels()) {
+  TPixelTarget target;
+  if (!PixelTarget(target)) {
     const QColor c = ToQColor(Pen.Color);
     // Corner to corner: a width added to a pixel at the edge of int overflows.
     for (int i = 0; i < count; ++i) {
@@ -308,19 +324,7 @@ void TCanvas::SetPixels(const TPoint* pixels, int count) {
     }
     return;
   }
-  // The painter draws into the image's own pixels: no copy is made by
-  // reading them through constBits.
-  const QImage* img = static_cast<const QImage*>(FPainter->device());
-  uchar* bits = const_cast<uchar*>(img->constBits());
-  const qsizetype stride = img->bytesPerLine();
-  const int w = img->width(), h = img->height();
-  const QRgb c = 0xFF000000u | ToQColor(Pen.Color).rgb();
-  const int64_t ox = FOrigin.x(), oy = FOrigin.y();
-  for (int i = 0; i < count; ++i) {
-    const int64_t x = pixels[i].X - ox, y = pixels[i].Y - oy;
-    if (x < 0 || y < 0 || x >= w || y >= h) continue;
-    reinterpret_cast<QRgb*>(bits + y * stride)[x] = c;
-  }
+  for (int i = 0; i < count; ++i) target.Set(pixels[i].X, pixels[i].Y);
 }
 
 const std::vector<QPoint>& TCanvas::FlatLinePixels(int dx, int dy, int width) {

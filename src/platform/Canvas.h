@@ -7,6 +7,7 @@
 #include <QList>
 #include <QRect>
 #include <QRectF>
+#include <QRgb>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -108,6 +109,23 @@ class TCanvas {
   bool SetsPixels() const;
   // Paints single pixels in the pen colour; those outside the device are left out.
   void SetPixels(const TPoint* pixels, int count);
+  // The image's own pixels as SetPixels writes them, for drawing code that
+  // puts down many single pixels itself.
+  struct TPixelTarget {
+    QRgb* Bits = nullptr;
+    qsizetype Stride = 0;  // pixels from one row to the next
+    int Width = 0, Height = 0;
+    int64_t OriginX = 0, OriginY = 0;  // the canvas point on the image's top-left pixel
+    QRgb Color = 0;                    // the pen colour, opaque
+    // Paints canvas pixel (x, y) unless it lies off the image.
+    void Set(int64_t x, int64_t y) const {
+      x -= OriginX;
+      y -= OriginY;
+      if (uint64_t(x) < uint64_t(Width) && uint64_t(y) < uint64_t(Height)) Bits[y * Stride + x] = Color;
+    }
+  };
+  // Where SetPixels writes, in the pen colour of now; false unless SetsPixels().
+  bool PixelTarget(TPixelTarget& target) const;
   // The pixels, relative to the first end, of a line from (0, 0) to (dx, dy)
   // drawn with a solid pen of the given width and flat ends; remembered.
   static const std::vector<QPoint>& FlatLinePixels(int dx, int dy, int width);

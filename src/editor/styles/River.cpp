@@ -6,7 +6,7 @@
 // short ones, where that is known to give the same pixels; long ones keep
 // round ends) plus those 2 x 2 blocks, all in a few batched calls. On an
 // image the short segments' pixels, as the canvas strokes them, and the
-// blocks are put down directly. On a long
+// blocks are written into the image straight away. On a long
 // river, segments and blocks already drawn by the same call are not drawn
 // again (the same colour over the same pixels changes nothing), and the
 // samples of a path segment walked again at the same phase are not made again.
@@ -44,10 +44,24 @@ constexpr size_t MaxRemembered = size_t(1) << 20;
 // waves alike.
 constexpr int64_t MaxWaveSamples = int64_t(1) << 18;
 
+// The pixels of a short segment from (0, 0) to (dx, dy) with dx >= 0, as the
+// canvas strokes it with a 2-pixel pen and flat ends: looked up once a
+// process for each of the few such segments.
+const std::vector<QPoint>& ShortSegmentPixels(int dx, int dy) {
+  static std::vector<QPoint> known[ShortSegment + 1][2 * ShortSegment + 1];
+  static bool made[ShortSegment + 1][2 * ShortSegment + 1] = {};
+  std::vector<QPoint>& pixels = known[dx][dy + ShortSegment];
+  if (!made[dx][dy + ShortSegment]) {
+    pixels = TCanvas::FlatLinePixels(dx, dy, 2);
+    made[dx][dy + ShortSegment] = true;
+  }
+  return pixels;
+}
+
 // The strokes of one river, as polylines given a point at a time.
 class TWaveStrokes {
  public:
-  explicit TWaveStrokes(TCanvas& canvas) : FCanvas(canvas), FPixelsDirect(canvas.SetsPixels()) {}
+  explicit TWaveStrokes(TCanvas& canvas) : FCanvas(canvas), FPixelsDirect(canvas.PixelTarget(FTarget)) {}
   ~TWaveStrokes() { Flush(); }
   TWaveStrokes(const TWaveStrokes&) = delete;
   TWaveStrokes& operator=(const TWaveStrokes&) = delete;
@@ -74,8 +88,8 @@ class TWaveStrokes {
   }
 
   void Flush() {
-    if (!FPixels.empty()) FCanvas.SetPixels(FPixels.data(), int(FPixels.size()));
-    FPixels.clear();
+    if (FWrote) ++FCanvas.DrawCalls;  // the pixels written since the last flush, as one call
+    FWrote = false;
     if (!FShort.empty()) FCanvas.Segments(FShort.data(), int(FShort.size()), false);
     if (!FLong.empty()) FCanvas.Segments(FLong.data(), int(FLong.size()), true);
     if (!FBlocks.empty()) FCanvas.FillPenRects(FBlocks.data(), int(FBlocks.size()));
@@ -115,9 +129,9 @@ class TWaveStrokes {
         std::abs(int64_t(b.X) - a.X) <= ShortSegment && std::abs(int64_t(b.Y) - a.Y) <= ShortSegment;
     if (isShort && FPixelsDirect) {
       // The pixels the canvas's own stroke would paint, put down directly.
-      for (const QPoint& q : TCanvas::FlatLinePixels(b.X - a.X, b.Y - a.Y, 2))
-        FPixels.push_back(TPoint(a.X + q.x(), a.Y + q.y()));
-      if (FPixels.size() >= 4 * BatchSize) Flush();
+      for (const QPoint& q : ShortSegmentPixels(b.X - a.X, b.Y - a.Y))
+        FTarget.Set(int64_t(a.X) + q.x(), int64_t(a.Y) + q.y());
+      FWrote = true;
       return;
     }
     std::vector<TPoint>& to = isShort ? FShort : FLong;
@@ -133,8 +147,8 @@ class TWaveStrokes {
       // the visible area), so the block's pixels are in the 32-bit range.
       if (std::abs(int64_t(p.X)) < (int64_t(1) << 30) && std::abs(int64_t(p.Y)) < (int64_t(1) << 30)) {
         for (int dy = -1; dy <= 0; ++dy)
-          for (int dx = -1; dx <= 0; ++dx) FPixels.push_back(TPoint(p.X + dx, p.Y + dy));
-        if (FPixels.size() >= 4 * BatchSize) Flush();
+          for (int dx = -1; dx <= 0; ++dx) FTarget.Set(int64_t(p.X) + dx, int64_t(p.Y) + dy);
+        FWrote = true;
         return;
       }
     }
@@ -147,8 +161,9 @@ class TWaveStrokes {
   TPoint FFirst, FLast;
   int64_t FCount = 0;
   bool FDrawn = false;
+  TCanvas::TPixelTarget FTarget;
   const bool FPixelsDirect;
-  std::vector<TPoint> FPixels;
+  bool FWrote = false;
   std::vector<TPoint> FShort, FLong;
   std::vector<QRect> FBlocks;
   size_t FSeen = 0;
