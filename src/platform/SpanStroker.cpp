@@ -235,8 +235,15 @@ int ArcCurves(const QRectF& rect, double startAngle, double sweepLength, QPointF
   return count;
 }
 
-// The direction of a line on the unit circle, in degrees.
-inline double AngleOnX(const QLineF& line) { return QLineF(0, 0, 1, 0).angleTo(line); }
+// The direction of a line on the unit circle, in degrees: the painter's
+// QLineF(0, 0, 1, 0).angleTo(line), taken without the arctangent of the
+// x axis, whose angle is -0 (the arctangent of -0 over 1).
+inline double AngleOnX(const QLineF& line) {
+  if (line.isNull()) return 0;
+  const double delta = line.angle() - (-0.0);  // as angleTo subtracts it: -0 becomes +0
+  if (qFuzzyCompare(delta, double(360))) return 0;
+  return delta < 0 ? delta + 360 : delta;
+}
 
 }  // namespace
 
@@ -291,11 +298,11 @@ void TSpanStroker::Join(double focalX, double focalY, const QLineF& next, bool c
   if (!cap) {
     QPointF isect;
     const QLineF::IntersectionType type = prev.intersects(next, &isect);
-    const QLineF shortCut(prev.p2(), next.p1());
-    const double angle = shortCut.angleTo(prev);
     // The inner side of the turn: through the vertex, unless the next
-    // segment is shorter than half the width.
-    if ((type == QLineF::BoundedIntersection || angle > double(90.01)) && next.length() > FOffset) {
+    // segment is shorter than half the width. The angle is only needed
+    // when the lines do not cross.
+    auto sharp = [&] { return QLineF(prev.p2(), next.p1()).angleTo(prev) > double(90.01); };
+    if ((type == QLineF::BoundedIntersection || sharp()) && next.length() > FOffset) {
       EmitLineTo(focalX, focalY);
       EmitLineTo(next.x1(), next.y1());
       return;
