@@ -16,6 +16,7 @@
 // spacing; rebuilt only when one of them changes.
 struct TCanvas::TFontCache {
   QString Name;
+  int64_t Family = -1;  // the Qt font's family, by its number in the process
   int Size = 0;
   TFontStyles Style = 0;
   int Spacing = 0;

@@ -14,9 +14,28 @@
 #include <QPainterPath>
 #include <QTransform>
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <vector>
+#if defined(_MSC_VER)
+#include <intrin.h>
+#endif
 
 namespace {
 constexpr size_t FontsKept = CanvasFontsKept;
+
+// Font families seen in this process, each with a number of its own that is
+// never given to another (bound: past 4096 names the table starts afresh,
+// and the names in it then get new numbers).
+int64_t FamilyNumber(const QString& family) {
+  static QHash<QString, int64_t> numbers;
+  static int64_t next = 0;
+  const auto it = numbers.constFind(family);
+  if (it != numbers.constEnd()) return *it;
+  if (numbers.size() >= 4096) numbers.clear();
+  numbers.insert(family, next);
+  return next++;
+}
 }  // namespace
 
 TCanvas::TFontCache& TCanvas::ApplyFont() {
@@ -48,6 +67,7 @@ TCanvas::TFontCache& TCanvas::ApplyFont() {
   f.setStyleStrategy(Antialias ? QFont::PreferAntialias : QFont::NoAntialias);
   f.setKerning(false);
   if (LetterSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, LetterSpacing);
+  c->Family = FamilyNumber(f.family());
   c->Name = Font.Name;
   c->Size = size;
   c->Style = Font.Style;
@@ -70,28 +90,83 @@ TCanvas::TFontCache& TCanvas::ApplyFont() {
 // another whole-pixel origin shows the pixels drawing the text there gives.
 namespace {
 
+// Longest text drawn from a picture.
+constexpr qsizetype MaxTurnedText = 4;
+
+// A picture's key holds only numbers, so that finding one reads no string:
+// the text's code units packed into one, the font's family by its number.
 struct TTurnedKey {
-  QString Text, Family;
-  int Size, Style, Spacing, Turn, Dpi;
+  uint64_t Text;  // the code units, 16 bits each, the first lowest
+  int64_t Family;
+  int Length, Size, Style, Spacing, Turn, Dpi;
   TColor Color;
   bool operator==(const TTurnedKey& o) const {
-    return Size == o.Size && Style == o.Style && Spacing == o.Spacing && Turn == o.Turn && Dpi == o.Dpi &&
-           Color == o.Color && Text == o.Text && Family == o.Family;
+    return Text == o.Text && Family == o.Family && Length == o.Length && Size == o.Size && Style == o.Style &&
+           Spacing == o.Spacing && Turn == o.Turn && Dpi == o.Dpi && Color == o.Color;
   }
 };
 
 size_t qHash(const TTurnedKey& k, size_t seed = 0) {
-  return qHashMulti(seed, k.Text, k.Family, k.Size, k.Style, k.Spacing, k.Turn, k.Dpi, k.Color);
+  return qHashMulti(seed, k.Text, k.Family, k.Length, k.Size, k.Style, k.Spacing, k.Turn, k.Dpi, k.Color);
 }
 
 struct TTurnedText {
   QImage Picture;  // empty when the text left no pixels
   QPoint Offset;   // of the picture's top-left from the text's origin
+  int Width = 0, Height = 0;  // the picture's
+  // When every painted pixel of the picture is opaque and of one colour
+  // (aliased glyphs): that colour, and which pixels are painted, a bit for
+  // each, row by row in 64-bit words. Writing the colour there gives the
+  // pixels of drawing the picture, from far less memory.
+  bool Solid = false;
+  QRgb Ink = 0;
+  int Words = 0;  // words a row
+  // The mask: in the entry itself when it is small (a character of the
+  // usual sizes), so that finding the entry brings it along.
+  uint64_t Small[24] = {};
+  std::vector<uint64_t> Large;
+  const uint64_t* Mask() const { return Large.empty() ? Small : Large.data(); }
 };
 
-// Longest text drawn from a picture, and the memory all pictures may take
-// (bound: when full, the pictures are dropped and made again as needed).
-constexpr qsizetype MaxTurnedText = 4;
+// The index of the lowest set bit of v (not 0).
+inline int LowestBit(uint64_t v) {
+#if defined(_MSC_VER)
+  unsigned long i;
+  _BitScanForward64(&i, v);
+  return int(i);
+#else
+  return __builtin_ctzll(v);
+#endif
+}
+
+// Fills in the picture's mask; false, with none, when its painted pixels are
+// not all opaque and of one colour.
+bool MakeMask(TTurnedText& text) {
+  const QImage& pic = text.Picture;
+  text.Words = (pic.width() + 63) / 64;
+  const size_t words = size_t(text.Words) * size_t(pic.height());
+  if (words > std::size(text.Small)) text.Large.assign(words, 0);
+  uint64_t* mask = text.Large.empty() ? text.Small : text.Large.data();
+  bool first = true;
+  for (int y = 0; y < pic.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(pic.constScanLine(y));
+    uint64_t* bits = mask + size_t(y) * size_t(text.Words);
+    for (int x = 0; x < pic.width(); ++x) {
+      if (row[x] == 0) continue;
+      if (first) text.Ink = row[x];
+      first = false;
+      if (row[x] != text.Ink || qAlpha(row[x]) != 255) {
+        text.Large.clear();
+        return false;
+      }
+      bits[x / 64] |= uint64_t(1) << (x % 64);
+    }
+  }
+  return true;
+}
+
+// The memory all pictures may take (bound: when full, the pictures are
+// dropped and made again as needed).
 constexpr qsizetype MaxTurnedBytes = qsizetype(32) << 20;
 // Largest scratch image a picture is made on, in pixels (4 MiB): bound on the
 // memory one text may take; a larger text is drawn straight on the device.
@@ -166,8 +241,10 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
       FPainter->deviceTransform().type() == QTransform::TxNone &&
       FPainter->compositionMode() == QPainter::CompositionMode_SourceOver &&
       dev->logicalDpiX() == dev->logicalDpiY()) {
-    const TTurnedKey key{text, c.Font.family(),    c.Size,    c.Style, c.Spacing,
-                         turn, dev->logicalDpiX(), Font.Color};
+    uint64_t packed = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) packed |= uint64_t(text[i].unicode()) << (16 * i);
+    const TTurnedKey key{packed,  c.Family,  int(text.size()),   c.Size,    c.Style,
+                         c.Spacing, turn, dev->logicalDpiX(), Font.Color};
     TTurnedCache& cache = TurnedCache();
     auto it = cache.Pictures.constFind(key);
     if (it == cache.Pictures.constEnd() && FTurnedMade < MaxTurnedMade) {
@@ -219,17 +296,49 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
         if (!ink.isEmpty()) {
           made.Picture = scratch.copy(ink);
           made.Offset = box.topLeft() + ink.topLeft();
+          made.Width = made.Picture.width();
+          made.Height = made.Picture.height();
+          made.Solid = MakeMask(made);
         }
-        if (cache.Bytes + made.Picture.sizeInBytes() + 256 > MaxTurnedBytes) {
+        // With the mask, the key and the table's share.
+        const qsizetype bytes =
+            made.Picture.sizeInBytes() + qsizetype(made.Large.size() * sizeof(uint64_t) + sizeof(made)) + 64;
+        if (cache.Bytes + bytes > MaxTurnedBytes) {
           cache.Pictures.clear();
           cache.Bytes = 0;
         }
-        cache.Bytes += made.Picture.sizeInBytes() + 256;  // with the key and the table's share
+        cache.Bytes += bytes;
         it = cache.Pictures.insert(key, made);
       }
     }
     if (it != cache.Pictures.constEnd()) {
-      if (!it->Picture.isNull()) FPainter->drawImage(QPoint(x, y) + it->Offset, it->Picture);
+      const TTurnedText& t = *it;
+      TPixelTarget target;
+      if (t.Solid && PixelTarget(target)) {
+        // Written into the image as the painter blends the picture: its
+        // painted pixels replace the image's, the clear ones leave them.
+        const int64_t x0 = int64_t(x) + t.Offset.x() - target.OriginX;
+        const int64_t y0 = int64_t(y) + t.Offset.y() - target.OriginY;
+        const bool inside = x0 >= 0 && y0 >= 0 && x0 + t.Width <= target.Width && y0 + t.Height <= target.Height;
+        const uint64_t* bits = t.Mask();
+        const QRgb ink = t.Ink;
+        for (int r = 0; r < t.Height; ++r) {
+          const int64_t row = y0 + r;
+          if (!inside && (row < 0 || row >= target.Height)) {
+            bits += t.Words;
+            continue;
+          }
+          QRgb* line = target.Bits + row * target.Stride;
+          for (int k = 0; k < t.Words; ++k) {
+            for (uint64_t word = *bits++; word != 0; word &= word - 1) {
+              const int64_t px = x0 + 64 * k + LowestBit(word);
+              if (inside || (px >= 0 && px < target.Width)) line[px] = ink;
+            }
+          }
+        }
+      } else if (!t.Picture.isNull()) {
+        FPainter->drawImage(QPoint(x, y) + t.Offset, t.Picture);
+      }
       ++DrawCalls;
       return;
     }

@@ -234,6 +234,39 @@ TEST(CanvasTest, TurnedTextPicturesGiveThePaintersPixels) {
   EXPECT_EQ(compared, 3 * 98 * 5);
 }
 
+// A picture put down across the image's edges keeps only the pixels that
+// land on the image, as the painter's drawing there does.
+TEST(CanvasTest, TurnedTextPicturesAcrossTheEdges) {
+  const QPoint places[] = {{-6, 30}, {112, 40}, {50, -8}, {45, 113}, {-7, -7}, {115, 116}, {-3, 118}};
+  for (int turn : {150, 900, 2000, 3333})
+    for (const QPoint& at : places) {
+      QImage byCanvas = WhiteImage(120, 120);
+      int ascent = 0;
+      QFont font;
+      {
+        TCanvas c(&byCanvas);
+        c.Brush.Style = TBrushStyle::Clear;
+        c.Font.Size = 14;
+        c.Font.Color = Blue;
+        c.Font.Orientation = turn;
+        c.TextOut(at.x(), at.y(), QStringLiteral("地図"));
+        c.TextOut(at.x(), at.y(), QStringLiteral("地図"));  // the second time from the picture
+        font = c.Painter()->font();
+        ascent = QFontMetrics(font, &byCanvas).ascent();
+      }
+      QImage byPainter = WhiteImage(120, 120);
+      {
+        QPainter p(&byPainter);
+        p.setFont(font);
+        p.setPen(QColor(0, 0, 255));
+        p.translate(at);
+        p.rotate(-turn / 10.0);
+        p.drawText(QPointF(0, ascent), QStringLiteral("地図"));
+      }
+      ASSERT_EQ(byCanvas, byPainter) << "turn " << turn << " at " << at.x() << ", " << at.y();
+    }
+}
+
 TEST(CanvasTest, SolidBrushPaintsTheTextCell) {
   for (bool solid : {false, true}) {
     QImage img = WhiteImage();

@@ -35,6 +35,7 @@ void DrawLineText(TCanvas& canvas, const TMapLine& line) {
   // stopped: targets only grow, so it stops where a walk from the start would.
   int k = 0;
   double walked = 0;
+  QString one(1, QChar());  // the character being written, in one string kept for all of them
   for (int i = 1; i <= m; ++i) {
     const double target = (i - 0.5) * step;
     bool found = false;
@@ -68,7 +69,8 @@ void DrawLineText(TCanvas& canvas, const TMapLine& line) {
     const TVec2 v(std::sin(th), std::cos(th));
     const TVec2 at = c - b * (wi / 2) - v * (hi / 2);
     canvas.Font.Orientation = RoundHalfEven(theta * 10);
-    canvas.TextOut(RoundHalfEven(at.X), RoundHalfEven(at.Y), line.Text.mid(i - 1, 1));
+    one[0] = line.Text[i - 1];
+    canvas.TextOut(RoundHalfEven(at.X), RoundHalfEven(at.Y), one);
   }
 }
 
