@@ -21,9 +21,9 @@ namespace {
 using TPlace = TMapRenderer::TPlace;
 using TStep = TMapRenderer::TStep;
 
-bool IsRoad(const TMapLine& l) { return l.LineType == LineTypes::Road; }
-bool IsStation(const TMapLine& l) { return l.LineType == LineTypes::Station; }
-bool IsTextLine(const TMapLine& l) { return l.LineType == LineTypes::Text; }
+bool IsRoad(const TMapLine& l) { return LineTypes::Is(l.LineType, LineTypes::Road); }
+bool IsStation(const TMapLine& l) { return LineTypes::Is(l.LineType, LineTypes::Station); }
+bool IsTextLine(const TMapLine& l) { return LineTypes::Is(l.LineType, LineTypes::Text); }
 bool IsOtherLine(const TMapLine& l) { return !IsRoad(l) && !IsStation(l) && !IsTextLine(l); }
 
 // Bound: roads wider than this (or of no finite width) make the drag repaint the whole map.

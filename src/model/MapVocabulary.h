@@ -16,6 +16,20 @@ inline const QString River = QStringLiteral("川");
 inline const QString Bridge = QStringLiteral("橋");
 inline const QString Signal = QStringLiteral("信号機");
 inline const QString Text = QStringLiteral("文字");
+
+// type == name, for the short names above: most types that differ are told
+// apart by their length or first code unit without a call.
+inline bool Is(const QString& type, const QString& name) {
+  const qsizetype n = name.size();
+  if (type.size() != n) return false;
+  if (n == 0) return true;
+  const QChar* a = type.constData();
+  const QChar* b = name.constData();
+  if (a[0] != b[0]) return false;
+  for (qsizetype i = 1; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
 }  // namespace LineTypes
 
 namespace DrawModes {

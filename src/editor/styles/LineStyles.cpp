@@ -58,7 +58,7 @@ const TStyleEntry StyleTable[] = {
 
 const TStyleEntry& EntryFor(const QString& lineType) {
   for (const TStyleEntry& e : StyleTable)
-    if (*e.LineType == lineType) return e;
+    if (LineTypes::Is(lineType, *e.LineType)) return e;
   return StyleTable[0];
 }
 
