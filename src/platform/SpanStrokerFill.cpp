@@ -68,6 +68,34 @@ inline int NextNonZero(const int32_t* cell, int c, int end) {
   return c;
 }
 
+// Eight pixels of one colour, copied as a block.
+struct TPattern {
+  QRgb Pixels[8];
+  explicit TPattern(QRgb color) { std::fill(Pixels, Pixels + 8, color); }
+};
+
+// Pixels [from, to) of the line, when there are any: up to three one by
+// one (some twice), up to sixteen as two blocks that overlap as far as they
+// must, more as blocks of eight and a last one overlapping the one before.
+// The few sizes of span take a branch each and no loop over the pixels.
+inline void Paint(QRgb* line, int from, int to, const TPattern& pattern) {
+  const int n = to - from;
+  if (n <= 0) return;
+  QRgb* p = line + from;
+  if (n <= 3) {
+    p[0] = p[n / 2] = p[n - 1] = pattern.Pixels[0];
+  } else if (n <= 8) {
+    std::memcpy(p, pattern.Pixels, 16);
+    std::memcpy(p + n - 4, pattern.Pixels, 16);
+  } else if (n <= 16) {
+    std::memcpy(p, pattern.Pixels, 32);
+    std::memcpy(p + n - 8, pattern.Pixels, 32);
+  } else {
+    for (QRgb* const last = p + n - 8; p < last; p += 8) std::memcpy(p, pattern.Pixels, 32);
+    std::memcpy(line + to - 8, pattern.Pixels, 32);
+  }
+}
+
 }  // namespace
 
 // Paints the pixels whose winding is not zero (odd, by the odd-even rule),
@@ -81,6 +109,7 @@ void TSpanStroker::Fill(QImage& image, QRgb color, bool oddEven) {
   const int last = std::min(FRight, image.width() - 1) - FLeft;  // last cell painted
   const int rows = FBottom - FTop + 1;
   const int32_t mask = oddEven ? 1 : -1;
+  const TPattern pattern(color);
   for (int r = 0; r < rows; ++r) {
     const TRowSpan used = FUsed[size_t(r)];
     if (used.From > used.To) continue;
@@ -104,7 +133,7 @@ void TSpanStroker::Fill(QImage& image, QRgb color, bool oddEven) {
         c = NextNonZero(cell, c, end);
         if (c > end || ((winding += cell[c]) & mask) == 0) break;
       }
-      std::fill(line + from, line + std::min(c, end + 1), color);
+      Paint(line, from, std::min(c, end + 1), pattern);
       ++c;
     }
     std::fill(cell + used.From, cell + used.To + 1, 0);
