@@ -36,18 +36,42 @@ void TSpanStroker::AddEdge(int ax, int ay, int bx, int by) {
   Count(xFP, slopeFP, top, bottom, winding);
 }
 
-// Counts an edge's crossing of each of its rows into the cell of the pixel
-// it starts: a pixel is inside when the crossings at or left of it add up to
-// a winding other than zero.
+// Counts an edge's crossing of each of its rows at the cell of the pixel it
+// starts: a pixel is inside when the crossings at or left of it add up to a
+// winding other than zero. A row lists its first ListCap crossings and
+// counts the rest into its cells.
 void TSpanStroker::Count(int64_t x, int64_t delta, int top, int bottom, int winding) {
-  int32_t* row = FCells.data() + size_t(top - FTop) * size_t(FStride);
-  for (int y = top; y <= bottom; ++y, x += delta, row += FStride) {
+  const int32_t down = winding > 0 ? 1 : 0;
+  for (int y = top; y <= bottom; ++y, x += delta) {
     const int c = std::clamp(int(x >> 16), FLeft, FRight + 1) - FLeft;
-    row[c] += winding;
-    TRowSpan& used = FUsed[size_t(y - FTop)];
+    const size_t r = size_t(y - FTop);
+    const int n = FCounts[r];
+    if (n < ListCap) {
+      FLists[r * ListCap + size_t(n)] = c * 2 + down;
+      FCounts[r] = uint8_t(n + 1);
+      continue;
+    }
+    if (n == ListCap) ToCells(r);
+    FCells[r * size_t(FStride) + size_t(c)] += winding;
+    TRowSpan& used = FUsed[r];
     used.From = std::min(used.From, c);
     used.To = std::max(used.To, c);
   }
+}
+
+void TSpanStroker::ToCells(size_t row) {
+  if (FCells.size() < FCellsNeeded) FCells.resize(FCellsNeeded, 0);
+  int32_t* cell = FCells.data() + row * size_t(FStride);
+  const int32_t* list = FLists.data() + row * ListCap;
+  TRowSpan used{INT32_MAX, -1};
+  for (int i = 0; i < ListCap; ++i) {
+    const int c = list[i] >> 1;
+    cell[c] += (list[i] & 1) * 2 - 1;
+    used.From = std::min(used.From, c);
+    used.To = std::max(used.To, c);
+  }
+  FUsed[row] = used;
+  FCounts[row] = ListCap + 1;
 }
 
 namespace {
@@ -96,11 +120,42 @@ inline void Paint(QRgb* line, int from, int to, const TPattern& pattern) {
   }
 }
 
+// The two in order, by selects rather than branches.
+inline void Exchange(int32_t& a, int32_t& b) {
+  const int32_t x = a, y = b;
+  a = y < x ? y : x;
+  b = y < x ? x : y;
+}
+
+// Up to eight of a row's crossings in order, made up to eight with
+// crossings past every other and sorted by a fixed network of exchanges,
+// which takes no branches. The sweep reads them from `v`: copying them back
+// would load whole blocks of values just stored one by one, a load that
+// waits for the stores to reach the cache.
+inline void SortEight(const int32_t* list, int n, int32_t (&v)[8]) {
+  for (int i = 0; i < 8; ++i) v[i] = i < n ? list[i] : INT32_MAX;
+  Exchange(v[0], v[2]), Exchange(v[1], v[3]), Exchange(v[4], v[6]), Exchange(v[5], v[7]);
+  Exchange(v[0], v[4]), Exchange(v[1], v[5]), Exchange(v[2], v[6]), Exchange(v[3], v[7]);
+  Exchange(v[0], v[1]), Exchange(v[2], v[3]), Exchange(v[4], v[5]), Exchange(v[6], v[7]);
+  Exchange(v[2], v[4]), Exchange(v[3], v[5]);
+  Exchange(v[1], v[4]), Exchange(v[3], v[6]);
+  Exchange(v[1], v[2]), Exchange(v[3], v[4]), Exchange(v[5], v[6]);
+}
+
+// More of them, in place.
+inline void InsertionSort(int32_t* list, int n) {
+  for (int i = 1; i < n; ++i) {
+    const int32_t v = list[i];
+    int j = i;
+    for (; j > 0 && list[j - 1] > v; --j) list[j] = list[j - 1];
+    list[j] = v;
+  }
+}
+
 }  // namespace
 
 // Paints the pixels whose winding is not zero (odd, by the odd-even rule),
-// row by row over the cells the edges reached, and leaves those cells zero
-// for the next outline.
+// row by row, and leaves the counts and the cells zero for the next outline.
 void TSpanStroker::Fill(QImage& image, QRgb color, bool oddEven) {
   // The image is the painter's device: its pixels are written in place, as
   // the painter writes them (constBits makes no copy).
@@ -111,10 +166,58 @@ void TSpanStroker::Fill(QImage& image, QRgb color, bool oddEven) {
   const int32_t mask = oddEven ? 1 : -1;
   const TPattern pattern(color);
   for (int r = 0; r < rows; ++r) {
-    const TRowSpan used = FUsed[size_t(r)];
-    if (used.From > used.To) continue;
-    FUsed[size_t(r)] = TRowSpan{INT32_MAX, -1};
+    const int n = FCounts[size_t(r)];
+    if (n == 0) continue;
+    FCounts[size_t(r)] = 0;
     QRgb* line = reinterpret_cast<QRgb*>(bits + qsizetype(FTop + r) * bpl) + FLeft;
+    if (n <= ListCap) {
+      int32_t* list = FLists.data() + size_t(r) * ListCap;
+      // Most rows: one edge in and one out, or two of each (at a join, or
+      // where the line turns back), listed in the order of the outline.
+      if (n == 2 && ((list[0] ^ list[1]) & 1) != 0) {
+        int32_t a = list[0], b = list[1];
+        Exchange(a, b);
+        Paint(line, a >> 1, std::min(b >> 1, last + 1), pattern);
+        continue;
+      }
+      if (n == 4 && (list[0] & 1) + (list[1] & 1) + (list[2] & 1) + (list[3] & 1) == 2) {
+        int32_t a = list[0], b = list[1], c = list[2], d = list[3];
+        Exchange(a, b), Exchange(c, d);
+        Exchange(a, c), Exchange(b, d);
+        Exchange(b, c);
+        // Inside from a to d, unless the winding between b and c is out.
+        const bool through = ((2 * ((a & 1) + (b & 1) - 1)) & mask) != 0;
+        Paint(line, a >> 1, std::min((through ? c : b) >> 1, last + 1), pattern);
+        Paint(line, c >> 1, std::min(d >> 1, last + 1), pattern);
+        continue;
+      }
+      // The others swept in the order of their cells; crossings at one cell
+      // come in any order, which may split a span there but paints the
+      // same pixels.
+      int32_t eight[8];
+      const int32_t* sorted = list;
+      if (n <= 8) {
+        SortEight(list, n, eight);
+        sorted = eight;
+      } else {
+        InsertionSort(list, n);
+      }
+      int winding = 0, from = 0;
+      bool inside = false;
+      for (int i = 0; i < n; ++i) {
+        winding += (sorted[i] & 1) * 2 - 1;
+        const bool now = (winding & mask) != 0;
+        if (now == inside) continue;
+        inside = now;
+        const int c = sorted[i] >> 1;
+        if (now)
+          from = c;
+        else
+          Paint(line, from, std::min(c, last + 1), pattern);
+      }
+      continue;
+    }
+    const TRowSpan used = FUsed[size_t(r)];
     int32_t* cell = FCells.data() + size_t(r) * size_t(FStride);
     const int end = std::min(used.To, last);
     int winding = 0;
