@@ -28,6 +28,12 @@ void TSpanStroker::AddEdge(int ax, int ay, int bx, int by) {
   const double slope = (bx - ax) / double(by - ay);
   const int64_t slopeFP = int64_t(slope * 65536.);
   int64_t xFP = aFP + ((slopeFP * (int64_t(top) * 65536 + 32768 - int64_t(ay) * 1024)) >> 16);
+  // Most edges lie between the image's sides, where there is nothing to cut.
+  const int64_t lastFP = xFP + slopeFP * (bottom - top);
+  if (std::min(xFP, lastFP) > FLeftFP && std::max(xFP, lastFP) < FRightFP) {
+    Count(xFP, slopeFP, top, bottom, winding);
+    return;
+  }
   bool done = false;
   ClipEdge(xFP, top, bottom, slopeFP, FLeftFP, winding, done);
   if (done) return;
