@@ -1,5 +1,5 @@
-// The span stroker's scan conversion: the outline's edges counted into
-// winding cells row by row, and the cells filled as spans.
+// The span stroker's scan conversion: the outline's crossings of each row
+// listed, or counted into winding cells, and the rows filled as spans.
 #include "SpanStroker.h"
 
 #include <QImage>
@@ -47,19 +47,25 @@ void TSpanStroker::AddEdge(int ax, int ay, int bx, int by) {
 // winding other than zero. A row lists its first ListCap crossings and
 // counts the rest into its cells.
 void TSpanStroker::Count(int64_t x, int64_t delta, int top, int bottom, int winding) {
+  // The members in locals: the stores into the rows could otherwise be
+  // taken to change them, and they would be read again for every row.
+  const int left = FLeft, lastCell = FRight + 1 - FLeft;
+  const size_t stride = size_t(FStride);
   const int32_t down = winding > 0 ? 1 : 0;
-  for (int y = top; y <= bottom; ++y, x += delta) {
-    const int c = std::clamp(int(x >> 16), FLeft, FRight + 1) - FLeft;
-    const size_t r = size_t(y - FTop);
-    const int n = FCounts[r];
+  size_t r = size_t(top - FTop);
+  uint8_t* count = FCounts.data() + r;
+  int32_t* list = FLists.data() + r * ListCap;
+  for (int y = top; y <= bottom; ++y, ++r, ++count, list += ListCap, x += delta) {
+    const int c = std::clamp(int(x >> 16) - left, 0, lastCell);
+    const int n = *count;
     if (n < ListCap) {
-      FLists[r * ListCap + size_t(n)] = c * 2 + down;
-      FCounts[r] = uint8_t(n + 1);
+      list[n] = c * 2 + down;
+      *count = uint8_t(n + 1);
       continue;
     }
     if (n == ListCap) ToCells(r);
-    FCells[r * size_t(FStride) + size_t(c)] += winding;
-    TRowSpan& used = FUsed[r];
+    FCells.data()[r * stride + size_t(c)] += winding;
+    TRowSpan& used = FUsed.data()[r];
     used.From = std::min(used.From, c);
     used.To = std::max(used.To, c);
   }
@@ -106,8 +112,8 @@ struct TPattern {
 
 // Pixels [from, to) of the line, when there are any: up to three one by
 // one (some twice), up to sixteen as two blocks that overlap as far as they
-// must, more as blocks of eight and a last one overlapping the one before.
-// The few sizes of span take a branch each and no loop over the pixels.
+// must, more as blocks of eight and a last one overlapping the one before:
+// no loop over the pixels, and none at all up to sixteen.
 inline void Paint(QRgb* line, int from, int to, const TPattern& pattern) {
   const int n = to - from;
   if (n <= 0) return;
