@@ -177,13 +177,20 @@ void TSpanStroker::Fill(QImage& image, QRgb color, bool oddEven) {
   const int rows = FBottom - FTop + 1;
   const int32_t mask = oddEven ? 1 : -1;
   const TPattern pattern(color);
-  for (int r = 0; r < rows; ++r) {
-    const int n = FCounts[size_t(r)];
+  // The members in locals, as in Count: the image's pixels and the counts
+  // could otherwise be taken to change them.
+  uint8_t* const counts = FCounts.data();
+  int32_t* list = FLists.data();
+  int32_t* const cells = FCells.data();
+  const TRowSpan* const spans = FUsed.data();
+  const size_t stride = size_t(FStride);
+  const int top = FTop, left = FLeft;
+  for (int r = 0; r < rows; ++r, list += ListCap) {
+    const int n = counts[r];
     if (n == 0) continue;
-    FCounts[size_t(r)] = 0;
-    QRgb* line = reinterpret_cast<QRgb*>(bits + qsizetype(FTop + r) * bpl) + FLeft;
+    counts[r] = 0;
+    QRgb* line = reinterpret_cast<QRgb*>(bits + qsizetype(top + r) * bpl) + left;
     if (n <= ListCap) {
-      int32_t* list = FLists.data() + size_t(r) * ListCap;
       // Most rows: one edge in and one out, or two of each (at a join, or
       // where the line turns back), listed in the order of the outline.
       if (n == 2 && ((list[0] ^ list[1]) & 1) != 0) {
@@ -229,8 +236,8 @@ void TSpanStroker::Fill(QImage& image, QRgb color, bool oddEven) {
       }
       continue;
     }
-    const TRowSpan used = FUsed[size_t(r)];
-    int32_t* cell = FCells.data() + size_t(r) * size_t(FStride);
+    const TRowSpan used = spans[r];
+    int32_t* cell = cells + size_t(r) * stride;
     const int end = std::min(used.To, last);
     int winding = 0;
     int c = used.From;
