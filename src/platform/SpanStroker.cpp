@@ -411,11 +411,17 @@ TSpanStroker::TBegun TSpanStroker::Begin(const QImage& image, int minX, int minY
   FLeftFP = 0;
   FRightFP = int64_t(w) * 65536;
   FStride = FRight - FLeft + 2;  // the last cell takes crossings right of the box
-  // The cells are zero between lines; they only grow.
-  const size_t cells = size_t(FBottom - FTop + 1) * size_t(FStride);
+  // The counts and cells are zero between lines; they only grow, the cells
+  // when a row first goes over to them.
+  const size_t rows = size_t(FBottom - FTop + 1);
+  const size_t cells = rows * size_t(FStride);
   if (int64_t(cells) > MaxCells) return TBegun::TooLarge;
-  if (FCells.size() < cells) FCells.resize(cells, 0);
-  FUsed.assign(size_t(FBottom - FTop + 1), TRowSpan{INT32_MAX, -1});
+  FCellsNeeded = cells;
+  if (FCounts.size() < rows) {
+    FCounts.resize(rows, 0);
+    FLists.resize(rows * ListCap);
+    FUsed.resize(rows);
+  }
   return TBegun::Ready;
 }
 

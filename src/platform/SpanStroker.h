@@ -9,9 +9,10 @@
 // arcs), flattening the arcs, rounding every point to 1/64 pixel and filling
 // the outline by the non-zero rule, sampling each pixel at its centre with
 // 16.16 fixed-point edge positions. The same steps are taken here, with the
-// same arithmetic, so that the pixels are the same; the fill counts the edges'
-// crossings into a row of winding deltas instead of sorting them, which keeps
-// very long lines linear in their length.
+// same arithmetic, so that the pixels are the same. Each row keeps its first
+// few crossings as a short list, sorted when the row is filled; a row that
+// takes more goes over to a row of winding deltas, counted instead of
+// sorted, which keeps very long lines linear in their length.
 
 #include <QLineF>
 #include <QPoint>
@@ -47,6 +48,8 @@ class TSpanStroker {
   // Winding cells one line may take (64 MiB): bound on the stroker's memory;
   // a line whose box needs more is left to QPainter.
   static constexpr int64_t MaxCells = int64_t(1) << 24;
+  // Crossings a row lists (64 bytes) before it goes over to winding cells.
+  static constexpr int ListCap = 16;
 
  private:
   // The outline, as the painter's stroker makes it: each side of the line
@@ -73,6 +76,8 @@ class TSpanStroker {
   void AddEdge(int ax, int ay, int bx, int by);
   void ClipEdge(int64_t& xFP, int& top, int& bottom, int64_t slopeFP, int64_t edgeFP, int winding, bool& done);
   void Count(int64_t x, int64_t delta, int top, int bottom, int winding);
+  // Moves a full row's list into its cells, which it takes from then on.
+  void ToCells(size_t row);
   // Paints the pixels whose winding is not zero, or odd by the odd-even rule.
   void Fill(QImage& image, QRgb color, bool oddEven = false);
 
@@ -83,11 +88,18 @@ class TSpanStroker {
   QPointF FStart, FLast;             // of the contour being built
   int FStartX = 0, FStartY = 0;      // FStart in 26.6
   int FLastX = 0, FLastY = 0;        // FLast in 26.6
-  std::vector<int32_t> FCells;       // winding deltas, one row of the box after another
+  // Each row's crossings while it has at most ListCap: cell * 2, plus 1
+  // for an edge going down; FCounts[row] of them, ListCap + 1 once the row
+  // has gone over to the cells. The counts are zero between lines.
+  std::vector<int32_t> FLists;
+  std::vector<uint8_t> FCounts;
+  static_assert(ListCap >= 8 && ListCap < 255, "a list takes eight crossings; its count fits a byte");
+  std::vector<int32_t> FCells;       // winding deltas, one row of the box after another; zero between lines
   struct TRowSpan {
-    int From, To;  // cells of the row the edges reached
+    int From, To;  // cells of the row the edges reached, for the rows in the cells
   };
   std::vector<TRowSpan> FUsed;
+  size_t FCellsNeeded = 0;           // cells the box takes, made when a row first needs them
   int FStride = 0;
   int FTop = 0, FBottom = -1, FLeft = 0, FRight = 0;  // rows and columns filled
   int64_t FLeftFP = 0, FRightFP = 0;
