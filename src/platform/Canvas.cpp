@@ -106,11 +106,7 @@ constexpr int64_t MaxScratchPixels = int64_t(1) << 22;
 
 bool TCanvas::DrawsWhole(int64_t left, int64_t top, int64_t right, int64_t bottom, QRect& box) const {
   if (Pen.Style == TPenStyle::Clear || Pen.Width > 1) return false;
-  if (FDeviceWidth < 0) {
-    QPaintDevice* dev = FPainter->device();
-    FDeviceWidth = dev ? dev->width() : 0;
-    FDeviceHeight = dev ? dev->height() : 0;
-  }
+  LookUpDeviceSize();
   const int64_t w = FDeviceWidth, h = FDeviceHeight;
   if (left >= 0 && top >= 0 && right <= w && bottom <= h) return false;  // Qt clips nothing
   if (right < -1 || bottom < -1 || left > w || top > h) return false;    // nothing can show
@@ -132,6 +128,21 @@ bool TCanvas::DrawsWhole(const QPoint* points, int count, QRect& box) const {
     b = std::max<int64_t>(b, points[i].y());
   }
   return DrawsWhole(l, t, r, b, box);
+}
+
+void TCanvas::LookUpDeviceSize() const {
+  if (FDeviceWidth >= 0) return;
+  QPaintDevice* dev = FPainter->device();
+  FDeviceWidth = dev ? dev->width() : 0;
+  FDeviceHeight = dev ? dev->height() : 0;
+}
+
+bool TCanvas::InsideDevice(const QPoint* points, int count) const {
+  LookUpDeviceSize();
+  for (int i = 0; i < count; ++i)
+    if (points[i].x() < 0 || points[i].y() < 0 || points[i].x() > FDeviceWidth || points[i].y() > FDeviceHeight)
+      return false;
+  return true;
 }
 
 template <class TDraw>
@@ -191,6 +202,20 @@ bool TCanvas::PolygonSpans(const QPoint* points, int count) {
   return FStroker->Polygon(*image, points, count, fill, width, 0xFF000000u | ToQColor(Pen.Color).rgb());
 }
 
+// The painter fills a polygon before it outlines it, and the fill does not
+// depend on the pen: the span stroker's fill gives the same pixels, and the
+// painter is left the outline alone.
+bool TCanvas::FillSpans(const QPoint* points, int count) {
+  if (Pen.Width > 1 || Pen.Style != TPenStyle::Solid || Brush.Style != TBrushStyle::Solid || !FOrigin.isNull() ||
+      !SetsPixels() || FPainter->testRenderHint(QPainter::Antialiasing) || FPainter->opacity() != 1.0 ||
+      !InsideDevice(points, count))
+    return false;
+  QImage* image = static_cast<QImage*>(FPainter->device());
+  if (!TSpanStroker::Handles(*image)) return false;
+  if (!FStroker) FStroker = std::make_unique<TSpanStroker>();
+  return FStroker->Polygon(*image, points, count, 0xFF000000u | ToQColor(Brush.Color).rgb(), 0, 0);
+}
+
 void TCanvas::MoveTo(int x, int y) { FPenPos = TPoint(x, y); }
 
 void TCanvas::LineTo(int x, int y) {
@@ -234,6 +259,17 @@ void TCanvas::Polygon(const TPoint* points, int count) {
   FBuffer.resize(count);
   for (int i = 0; i < count; ++i) FBuffer[i] = QPoint(points[i].X, points[i].Y);
   if (PolygonSpans(FBuffer.constData(), count)) {
+    ++DrawCalls;
+    return;
+  }
+  if (FillSpans(FBuffer.constData(), count)) {
+    ApplyPen();
+    if (!FBrushApplied || FAppliedBrush.Style != TBrushStyle::Clear) {
+      FPainter->setBrush(Qt::NoBrush);
+      FAppliedBrush.Style = TBrushStyle::Clear;
+      FBrushApplied = true;
+    }
+    FPainter->drawPolygon(FBuffer.constData(), count, Qt::OddEvenFill);
     ++DrawCalls;
     return;
   }

@@ -178,6 +178,14 @@ class TCanvas {
   // The same for a polygon filled with the brush and outlined with a wide
   // pen, or with no pen.
   bool PolygonSpans(const QPoint* points, int count);
+  // Fills a polygon that the painter then outlines with a 1-pixel solid pen
+  // with the span stroker, where the painter would clip nothing; false when
+  // the painter must fill it.
+  bool FillSpans(const QPoint* points, int count);
+  // Whether every point lies within the device's edges (the right and bottom
+  // edges included), where the painter clips no 1-pixel line.
+  bool InsideDevice(const QPoint* points, int count) const;
+  void LookUpDeviceSize() const;
   // Whether canvas coordinates reach the device's pixels by FOrigin alone.
   bool ReachesPixelsByOrigin() const;
 

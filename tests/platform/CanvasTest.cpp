@@ -6,10 +6,14 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <functional>
+#include <random>
+#include <vector>
 
 #include "TestPixels.h"
 #include "platform/Canvas.h"
+#include "platform/QtColor.h"
 
 namespace {
 
@@ -27,6 +31,46 @@ std::string Row(const QImage& img, int y, int x0, int x1, TColor c = clBlack) {
   }
   return s;
 }
+
+// A random path of 2 to 8 points on a w x h image, its right and bottom
+// edges included: long edges anywhere, short steps, steps along the axes and
+// diagonals, with points repeated, points in line and paths that end where
+// they start.
+std::vector<QPoint> RandomPath(std::mt19937& rng, int w, int h) {
+  auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const int kind = in(0, 3);
+  std::vector<QPoint> pts{QPoint(in(0, w), in(0, h))};
+  for (int n = in(2, 8); int(pts.size()) < n;) {
+    const QPoint last = pts.back();
+    QPoint next;
+    if (kind == 0) {
+      next = QPoint(in(0, w), in(0, h));
+    } else if (kind == 1 || kind == 2) {
+      const int reach = kind == 1 ? 4 : 25;
+      next = last + QPoint(in(-reach, reach), in(-reach, reach));
+    } else {
+      static const QPoint Steps[] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+      next = last + Steps[in(0, 7)] * in(0, 20);
+    }
+    switch (in(0, 9)) {
+      case 0: next = last; break;                                    // repeated
+      case 1: if (pts.size() >= 2) next = last + (last - pts[pts.size() - 2]); break;  // in line
+      case 2: if (pts.size() >= 2) next = pts[0]; break;             // back to the start
+      default: break;
+    }
+    pts.push_back(QPoint(std::clamp(next.x(), 0, w), std::clamp(next.y(), 0, h)));
+  }
+  return pts;
+}
+
+std::vector<TPoint> ToTPoints(const std::vector<QPoint>& pts) {
+  std::vector<TPoint> t;
+  for (const QPoint& p : pts) t.push_back(TPoint(p.x(), p.y()));
+  return t;
+}
+
+// The pen the canvas gives QPainter for a 1-pixel solid line.
+QPen ThinPen(TColor c) { return QPen(ToQColor(c), 1, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin); }
 
 }  // namespace
 
@@ -427,5 +471,37 @@ TEST(CanvasTest, TwoPixelPolylineIsFlatSegmentsPlusVertexBlocks) {
           for (int x = b.left(); x <= b.right(); ++x) pixels.push_back(TPoint(x, y));
       c.SetPixels(pixels.data(), int(pixels.size()));
       ASSERT_EQ(round, put) << "first step " << ax << "," << ay;
+    }
+}
+
+// A polygon filled with the brush and outlined with a 1-pixel solid pen
+// gives the pixels of QPainter's drawPolygon, on every 32-bit format, for
+// polygons of every shape that the painter draws without clipping: with
+// repeated points, points in line, two points, crossing edges, and a brush
+// of the pen's colour or another.
+TEST(CanvasTest, ThinOutlinedPolygonsGiveThePaintersPixels) {
+  constexpr int W = 64, H = 48;
+  std::mt19937 rng(7);
+  for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_ARGB32})
+    for (int i = 0; i < 1500; ++i) {
+      const std::vector<QPoint> pts = RandomPath(rng, W, H);
+      const TColor pen = i % 3 == 0 ? Red : clBlack, brush = i % 2 == 0 ? Blue : pen;
+      QImage byCanvas = WhiteImage(W, H, format), byPainter = byCanvas;
+      {
+        TCanvas c(&byCanvas);
+        c.Pen.Color = pen;
+        c.Brush.Color = brush;
+        const std::vector<TPoint> t = ToTPoints(pts);
+        c.Polygon(t.data(), int(t.size()));
+      }
+      {
+        QPainter p(&byPainter);
+        p.setPen(ThinPen(pen));
+        p.setBrush(ToQColor(brush));
+        p.drawPolygon(pts.data(), int(pts.size()), Qt::OddEvenFill);
+      }
+      std::string points;
+      for (const QPoint& q : pts) points += " " + std::to_string(q.x()) + "," + std::to_string(q.y());
+      ASSERT_EQ(Differing(byCanvas, byPainter), 0) << "format " << int(format) << ", points" << points;
     }
 }
