@@ -32,37 +32,6 @@ std::string Row(const QImage& img, int y, int x0, int x1, TColor c = clBlack) {
   return s;
 }
 
-// A random path of 2 to 8 points on a w x h image, its right and bottom
-// edges included: long edges anywhere, short steps, steps along the axes and
-// diagonals, with points repeated, points in line and paths that end where
-// they start.
-std::vector<QPoint> RandomPath(std::mt19937& rng, int w, int h) {
-  auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  const int kind = in(0, 3);
-  std::vector<QPoint> pts{QPoint(in(0, w), in(0, h))};
-  for (int n = in(2, 8); int(pts.size()) < n;) {
-    const QPoint last = pts.back();
-    QPoint next;
-    if (kind == 0) {
-      next = QPoint(in(0, w), in(0, h));
-    } else if (kind == 1 || kind == 2) {
-      const int reach = kind == 1 ? 4 : 25;
-      next = last + QPoint(in(-reach, reach), in(-reach, reach));
-    } else {
-      static const QPoint Steps[] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
-      next = last + Steps[in(0, 7)] * in(0, 20);
-    }
-    switch (in(0, 9)) {
-      case 0: next = last; break;                                    // repeated
-      case 1: if (pts.size() >= 2) next = last + (last - pts[pts.size() - 2]); break;  // in line
-      case 2: if (pts.size() >= 2) next = pts[0]; break;             // back to the start
-      default: break;
-    }
-    pts.push_back(QPoint(std::clamp(next.x(), 0, w), std::clamp(next.y(), 0, h)));
-  }
-  return pts;
-}
-
 std::vector<TPoint> ToTPoints(const std::vector<QPoint>& pts) {
   std::vector<TPoint> t;
   for (const QPoint& p : pts) t.push_back(TPoint(p.x(), p.y()));
