@@ -3,6 +3,7 @@
 #include "QtColor.h"
 #include "ShapeSpans.h"
 #include "SpanStroker.h"
+#include "ThinLines.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -106,7 +107,11 @@ constexpr int64_t MaxScratchPixels = int64_t(1) << 22;
 
 bool TCanvas::DrawsWhole(int64_t left, int64_t top, int64_t right, int64_t bottom, QRect& box) const {
   if (Pen.Style == TPenStyle::Clear || Pen.Width > 1) return false;
-  LookUpDeviceSize();
+  if (FDeviceWidth < 0) {
+    QPaintDevice* dev = FPainter->device();
+    FDeviceWidth = dev ? dev->width() : 0;
+    FDeviceHeight = dev ? dev->height() : 0;
+  }
   const int64_t w = FDeviceWidth, h = FDeviceHeight;
   if (left >= 0 && top >= 0 && right <= w && bottom <= h) return false;  // Qt clips nothing
   if (right < -1 || bottom < -1 || left > w || top > h) return false;    // nothing can show
@@ -128,21 +133,6 @@ bool TCanvas::DrawsWhole(const QPoint* points, int count, QRect& box) const {
     b = std::max<int64_t>(b, points[i].y());
   }
   return DrawsWhole(l, t, r, b, box);
-}
-
-void TCanvas::LookUpDeviceSize() const {
-  if (FDeviceWidth >= 0) return;
-  QPaintDevice* dev = FPainter->device();
-  FDeviceWidth = dev ? dev->width() : 0;
-  FDeviceHeight = dev ? dev->height() : 0;
-}
-
-bool TCanvas::InsideDevice(const QPoint* points, int count) const {
-  LookUpDeviceSize();
-  for (int i = 0; i < count; ++i)
-    if (points[i].x() < 0 || points[i].y() < 0 || points[i].x() > FDeviceWidth || points[i].y() > FDeviceHeight)
-      return false;
-  return true;
 }
 
 template <class TDraw>
@@ -202,18 +192,22 @@ bool TCanvas::PolygonSpans(const QPoint* points, int count) {
   return FStroker->Polygon(*image, points, count, fill, width, 0xFF000000u | ToQColor(Pen.Color).rgb());
 }
 
-// The painter fills a polygon before it outlines it, and the fill does not
-// depend on the pen: the span stroker's fill gives the same pixels, and the
-// painter is left the outline alone.
-bool TCanvas::FillSpans(const QPoint* points, int count) {
-  if (Pen.Width > 1 || Pen.Style != TPenStyle::Solid || Brush.Style != TBrushStyle::Solid || !FOrigin.isNull() ||
-      !SetsPixels() || FPainter->testRenderHint(QPainter::Antialiasing) || FPainter->opacity() != 1.0 ||
-      !InsideDevice(points, count))
-    return false;
+// 1-pixel solid lines between points inside an image are written by
+// TThinLines, which gives the pixels the painter would give them.
+QImage* TCanvas::ThinImage(const QPoint* points, int count) const {
+  if (Pen.Width > 1 || Pen.Style != TPenStyle::Solid || !FOrigin.isNull() || !SetsPixels() ||
+      FPainter->testRenderHint(QPainter::Antialiasing) || FPainter->opacity() != 1.0)
+    return nullptr;
   QImage* image = static_cast<QImage*>(FPainter->device());
-  if (!TSpanStroker::Handles(*image)) return false;
+  return TThinLines::Handles(*image) && TThinLines::Inside(*image, points, count) ? image : nullptr;
+}
+
+// The painter fills a polygon before it outlines it, and the fill does not
+// depend on the pen: the span stroker's fill gives the same pixels.
+bool TCanvas::FillSpans(QImage& image, const QPoint* points, int count) {
+  if (!TSpanStroker::Handles(image)) return false;
   if (!FStroker) FStroker = std::make_unique<TSpanStroker>();
-  return FStroker->Polygon(*image, points, count, 0xFF000000u | ToQColor(Brush.Color).rgb(), 0, 0);
+  return FStroker->Polygon(image, points, count, 0xFF000000u | ToQColor(Brush.Color).rgb(), 0, 0);
 }
 
 void TCanvas::MoveTo(int x, int y) { FPenPos = TPoint(x, y); }
@@ -221,6 +215,13 @@ void TCanvas::MoveTo(int x, int y) { FPenPos = TPoint(x, y); }
 void TCanvas::LineTo(int x, int y) {
   const QPoint line[2] = {QPoint(FPenPos.X, FPenPos.Y), QPoint(x, y)};
   if (StrokeSpans(line, 2)) {
+    ++DrawCalls;
+    FPenPos = TPoint(x, y);
+    return;
+  }
+  if (QImage* image = ThinImage(line, 2)) {
+    const QLine l(line[0], line[1]);
+    TThinLines(*image, 0xFF000000u | ToQColor(Pen.Color).rgb()).Lines(&l, 1);
     ++DrawCalls;
     FPenPos = TPoint(x, y);
     return;
@@ -244,6 +245,11 @@ void TCanvas::Polyline(const TPoint* points, int count) {
     ++DrawCalls;
     return;
   }
+  if (QImage* image = ThinImage(FBuffer.constData(), count)) {
+    TThinLines(*image, 0xFF000000u | ToQColor(Pen.Color).rgb()).Path(FBuffer.constData(), count, false);
+    ++DrawCalls;
+    return;
+  }
   ApplyPen();
   TOpaqueGuard opaque(FPainter, OpaqueGaps(), Brush.Color);
   QRect box;
@@ -262,16 +268,12 @@ void TCanvas::Polygon(const TPoint* points, int count) {
     ++DrawCalls;
     return;
   }
-  if (FillSpans(FBuffer.constData(), count)) {
-    ApplyPen();
-    if (!FBrushApplied || FAppliedBrush.Style != TBrushStyle::Clear) {
-      FPainter->setBrush(Qt::NoBrush);
-      FAppliedBrush.Style = TBrushStyle::Clear;
-      FBrushApplied = true;
+  if (QImage* image = ThinImage(FBuffer.constData(), count)) {
+    if (Brush.Style == TBrushStyle::Clear || FillSpans(*image, FBuffer.constData(), count)) {
+      TThinLines(*image, 0xFF000000u | ToQColor(Pen.Color).rgb()).Path(FBuffer.constData(), count, true);
+      ++DrawCalls;
+      return;
     }
-    FPainter->drawPolygon(FBuffer.constData(), count, Qt::OddEvenFill);
-    ++DrawCalls;
-    return;
   }
   ApplyPen();
   ApplyBrush();
@@ -304,6 +306,12 @@ void TCanvas::Segments(const TPoint* ends, int count, bool roundEnds) {
       return;
     }
     FLines.erase(FLines.begin(), FLines.begin() + drawn);
+  }
+  if (QImage* image = ThinImage(nullptr, 0);
+      image && TThinLines::Inside(*image, FLines.constData(), int(FLines.size()))) {
+    TThinLines(*image, 0xFF000000u | ToQColor(Pen.Color).rgb()).Lines(FLines.constData(), int(FLines.size()));
+    ++DrawCalls;
+    return;
   }
   ApplyPen();
   if (!roundEnds && Pen.Width > 1) {

@@ -14,6 +14,7 @@
 #include "Bitmap.h"
 #include "Types.h"
 
+class QImage;
 class QPainter;
 class QPointF;
 class QPaintDevice;
@@ -178,14 +179,14 @@ class TCanvas {
   // The same for a polygon filled with the brush and outlined with a wide
   // pen, or with no pen.
   bool PolygonSpans(const QPoint* points, int count);
-  // Fills a polygon that the painter then outlines with a 1-pixel solid pen
-  // with the span stroker, where the painter would clip nothing; false when
-  // the painter must fill it.
-  bool FillSpans(const QPoint* points, int count);
-  // Whether every point lies within the device's edges (the right and bottom
-  // edges included), where the painter clips no 1-pixel line.
-  bool InsideDevice(const QPoint* points, int count) const;
-  void LookUpDeviceSize() const;
+  // The image that the canvas writes the pen's 1-pixel solid lines through
+  // the points into itself, or null when the painter must draw them: the
+  // device is an image it sets pixels in, with no origin, and the painter
+  // would clip none of the lines.
+  QImage* ThinImage(const QPoint* points, int count) const;
+  // Fills a polygon with the brush by the span stroker; false when the
+  // painter must fill it, nothing filled.
+  bool FillSpans(QImage& image, const QPoint* points, int count);
   // Whether canvas coordinates reach the device's pixels by FOrigin alone.
   bool ReachesPixelsByOrigin() const;
 
