@@ -179,10 +179,10 @@ class TCanvas {
   // The same for a polygon filled with the brush and outlined with a wide
   // pen, or with no pen.
   bool PolygonSpans(const QPoint* points, int count);
-  // The image that the canvas writes the pen's 1-pixel solid lines through
-  // the points into itself, or null when the painter must draw them: the
-  // device is an image it sets pixels in, with no origin, and the painter
-  // would clip none of the lines.
+  // The image into which the canvas itself writes 1-pixel solid lines
+  // through the points: an image it sets pixels in, with no origin, where
+  // the painter would clip none of the lines; null when the painter must
+  // draw them.
   QImage* ThinImage(const QPoint* points, int count) const;
   // Fills a polygon with the brush by the span stroker; false when the
   // painter must fill it, nothing filled.

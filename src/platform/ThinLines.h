@@ -23,8 +23,7 @@ class QImage;
 
 class TThinLines {
  public:
-  // Sides of the images drawn on, in pixels: bound keeping every 26.6
-  // position inside 32 bits.
+  // Bound: the longest image side drawn on, keeping every 26.6 position inside 32 bits.
   static constexpr int MaxSide = 1 << 20;
 
   // Whether the lines draw on this image: 32 bits per pixel, no side past MaxSide.
@@ -40,7 +39,7 @@ class TThinLines {
 
   // The pixels of QPainter::drawLines(lines, count): each line alone, a line
   // of one point its pixel; a line that runs back along the one before it
-  // begins half a pixel early.
+  // begins half a pixel early. Every end Inside.
   void Lines(const QLine* lines, int count);
   // The pixels of QPainter::drawPolyline(points, count), or with closed
   // those of the outline of drawPolygon(points, count). Every point Inside.
