@@ -4,8 +4,11 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QPoint>
 #include <initializer_list>
+#include <random>
 #include <utility>
+#include <vector>
 
 #include "platform/Bitmap.h"
 #include "platform/Sanitizers.h"  // TOVELKA_ASAN: tests that limit the address space skip themselves under it
@@ -34,3 +37,9 @@ int CountColor(const QImage& image, TColor c, QRect r = QRect());
 // the images differ in size.
 int Differing(const QImage& a, const QImage& b);
 int Differing(const QImage& a, const QImage& b, const QRect& r);
+
+// A random path of 2 to 8 points on a w x h image, its right and bottom
+// edges included: long edges anywhere, short steps, steps along the axes and
+// diagonals, with points repeated, points in line and paths that end where
+// they start.
+std::vector<QPoint> RandomPath(std::mt19937& rng, int w, int h);

@@ -3,6 +3,7 @@
 #include "QtColor.h"
 #include "ShapeSpans.h"
 #include "SpanStroker.h"
+#include "ThinLines.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -191,11 +192,36 @@ bool TCanvas::PolygonSpans(const QPoint* points, int count) {
   return FStroker->Polygon(*image, points, count, fill, width, 0xFF000000u | ToQColor(Pen.Color).rgb());
 }
 
+// 1-pixel solid lines between points inside an image are written by
+// TThinLines, which gives the pixels the painter would give them.
+QImage* TCanvas::ThinImage(const QPoint* points, int count) const {
+  if (Pen.Width > 1 || Pen.Style != TPenStyle::Solid || !FOrigin.isNull() || !SetsPixels() ||
+      FPainter->testRenderHint(QPainter::Antialiasing) || FPainter->opacity() != 1.0)
+    return nullptr;
+  QImage* image = static_cast<QImage*>(FPainter->device());
+  return TThinLines::Handles(*image) && TThinLines::Inside(*image, points, count) ? image : nullptr;
+}
+
+// The painter fills a polygon before it outlines it, and the fill does not
+// depend on the pen: the span stroker's fill gives the same pixels.
+bool TCanvas::FillSpans(QImage& image, const QPoint* points, int count) {
+  if (!TSpanStroker::Handles(image)) return false;
+  if (!FStroker) FStroker = std::make_unique<TSpanStroker>();
+  return FStroker->Polygon(image, points, count, 0xFF000000u | ToQColor(Brush.Color).rgb(), 0, 0);
+}
+
 void TCanvas::MoveTo(int x, int y) { FPenPos = TPoint(x, y); }
 
 void TCanvas::LineTo(int x, int y) {
   const QPoint line[2] = {QPoint(FPenPos.X, FPenPos.Y), QPoint(x, y)};
   if (StrokeSpans(line, 2)) {
+    ++DrawCalls;
+    FPenPos = TPoint(x, y);
+    return;
+  }
+  if (QImage* image = ThinImage(line, 2)) {
+    const QLine l(line[0], line[1]);
+    TThinLines(*image, 0xFF000000u | ToQColor(Pen.Color).rgb()).Lines(&l, 1);
     ++DrawCalls;
     FPenPos = TPoint(x, y);
     return;
@@ -219,6 +245,11 @@ void TCanvas::Polyline(const TPoint* points, int count) {
     ++DrawCalls;
     return;
   }
+  if (QImage* image = ThinImage(FBuffer.constData(), count)) {
+    TThinLines(*image, 0xFF000000u | ToQColor(Pen.Color).rgb()).Path(FBuffer.constData(), count, false);
+    ++DrawCalls;
+    return;
+  }
   ApplyPen();
   TOpaqueGuard opaque(FPainter, OpaqueGaps(), Brush.Color);
   QRect box;
@@ -236,6 +267,13 @@ void TCanvas::Polygon(const TPoint* points, int count) {
   if (PolygonSpans(FBuffer.constData(), count)) {
     ++DrawCalls;
     return;
+  }
+  if (QImage* image = ThinImage(FBuffer.constData(), count)) {
+    if (Brush.Style == TBrushStyle::Clear || FillSpans(*image, FBuffer.constData(), count)) {
+      TThinLines(*image, 0xFF000000u | ToQColor(Pen.Color).rgb()).Path(FBuffer.constData(), count, true);
+      ++DrawCalls;
+      return;
+    }
   }
   ApplyPen();
   ApplyBrush();
@@ -268,6 +306,12 @@ void TCanvas::Segments(const TPoint* ends, int count, bool roundEnds) {
       return;
     }
     FLines.erase(FLines.begin(), FLines.begin() + drawn);
+  }
+  if (QImage* image = ThinImage(nullptr, 0);
+      image && TThinLines::Inside(*image, FLines.constData(), int(FLines.size()))) {
+    TThinLines(*image, 0xFF000000u | ToQColor(Pen.Color).rgb()).Lines(FLines.constData(), int(FLines.size()));
+    ++DrawCalls;
+    return;
   }
   ApplyPen();
   if (!roundEnds && Pen.Width > 1) {

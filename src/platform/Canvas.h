@@ -15,6 +15,7 @@
 #include "Bitmap.h"
 #include "Types.h"
 
+class QImage;
 class QPainter;
 class QPointF;
 class QPaintDevice;
@@ -196,6 +197,14 @@ class TCanvas {
   // The same for a polygon filled with the brush and outlined with a wide
   // pen, or with no pen.
   bool PolygonSpans(const QPoint* points, int count);
+  // The image into which the canvas itself writes 1-pixel solid lines
+  // through the points: an image it sets pixels in, with no origin, where
+  // the painter would clip none of the lines; null when the painter must
+  // draw them.
+  QImage* ThinImage(const QPoint* points, int count) const;
+  // Fills a polygon with the brush by the span stroker; false when the
+  // painter must fill it, nothing filled.
+  bool FillSpans(QImage& image, const QPoint* points, int count);
   // Whether canvas coordinates reach the device's pixels by FOrigin alone.
   bool ReachesPixelsByOrigin() const;
 

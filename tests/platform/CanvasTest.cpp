@@ -6,10 +6,14 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <functional>
+#include <random>
+#include <vector>
 
 #include "TestPixels.h"
 #include "platform/Canvas.h"
+#include "platform/QtColor.h"
 
 namespace {
 
@@ -27,6 +31,21 @@ std::string Row(const QImage& img, int y, int x0, int x1, TColor c = clBlack) {
   }
   return s;
 }
+
+std::string Describe(const std::vector<QPoint>& pts) {
+  std::string s;
+  for (const QPoint& q : pts) s += " " + std::to_string(q.x()) + "," + std::to_string(q.y());
+  return s;
+}
+
+std::vector<TPoint> ToTPoints(const std::vector<QPoint>& pts) {
+  std::vector<TPoint> t;
+  for (const QPoint& p : pts) t.push_back(TPoint(p.x(), p.y()));
+  return t;
+}
+
+// The pen the canvas gives QPainter for a 1-pixel solid line.
+QPen ThinPen(TColor c) { return QPen(ToQColor(c), 1, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin); }
 
 }  // namespace
 
@@ -461,4 +480,84 @@ TEST(CanvasTest, TwoPixelPolylineIsFlatSegmentsPlusVertexBlocks) {
       c.SetPixels(pixels.data(), int(pixels.size()));
       ASSERT_EQ(round, put) << "first step " << ax << "," << ay;
     }
+}
+
+// A polygon outlined with a 1-pixel solid pen gives the pixels of QPainter's
+// drawPolygon, on every 32-bit format, for polygons of every shape that the
+// painter draws without clipping (with repeated points, points in line, two
+// points, crossing edges), filled with a brush of the pen's colour or
+// another, or not filled.
+TEST(CanvasTest, ThinOutlinedPolygonsGiveThePaintersPixels) {
+  constexpr int W = 64, H = 48;
+  std::mt19937 rng(7);
+  const QImage::Format formats[] = {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied,
+                                    QImage::Format_ARGB32};
+  for (QImage::Format format : formats)
+    for (int i = 0; i < 1500; ++i) {
+      const std::vector<QPoint> pts = RandomPath(rng, W, H);
+      const TColor pen = i % 3 == 0 ? Red : clBlack, brush = i % 2 == 0 ? Blue : pen;
+      const bool filled = i % 5 != 0;
+      QImage byCanvas = WhiteImage(W, H, format), byPainter = WhiteImage(W, H, format);
+      {
+        TCanvas c(&byCanvas);
+        c.Pen.Color = pen;
+        c.Brush.Color = brush;
+        c.Brush.Style = filled ? TBrushStyle::Solid : TBrushStyle::Clear;
+        const std::vector<TPoint> t = ToTPoints(pts);
+        c.Polygon(t.data(), int(t.size()));
+      }
+      {
+        QPainter p(&byPainter);
+        p.setPen(ThinPen(pen));
+        p.setBrush(filled ? QBrush(ToQColor(brush)) : QBrush());
+        p.drawPolygon(pts.data(), int(pts.size()), Qt::OddEvenFill);
+      }
+      ASSERT_EQ(Differing(byCanvas, byPainter), 0) << "format " << int(format) << ", points" << Describe(pts);
+    }
+}
+
+// Lines, polylines and separate segments with a 1-pixel solid pen give the
+// pixels of QPainter's drawLine, drawPolyline and drawLines: one line at a
+// time, paths open and closed, and segments drawn in one call, each of
+// which may run back along the one before.
+TEST(CanvasTest, ThinLinesGiveThePaintersPixels) {
+  constexpr int W = 64, H = 48;
+  std::mt19937 rng(11);
+  for (int i = 0; i < 1500; ++i) {
+    const std::vector<QPoint> pts = RandomPath(rng, W, H);
+    const std::vector<TPoint> t = ToTPoints(pts);
+    const int n = int(pts.size());
+    std::vector<QLine> lines;
+    for (int k = 0; k + 1 < n; k += 2) lines.push_back(QLine(pts[size_t(k)], pts[size_t(k + 1)]));
+    struct Way {
+      const char* name;
+      std::function<void(TCanvas&)> canvas;
+      std::function<void(QPainter&)> painter;
+    } ways[] = {
+        {"line",
+         [&](TCanvas& c) {
+           c.MoveTo(t[0].X, t[0].Y);
+           c.LineTo(t[1].X, t[1].Y);
+         },
+         [&](QPainter& p) { p.drawLine(pts[0], pts[1]); }},
+        {"polyline", [&](TCanvas& c) { c.Polyline(t.data(), n); },
+         [&](QPainter& p) { p.drawPolyline(pts.data(), n); }},
+        {"segments", [&](TCanvas& c) { c.Segments(t.data(), n); },
+         [&](QPainter& p) { p.drawLines(lines.data(), int(lines.size())); }},
+    };
+    for (const Way& way : ways) {
+      QImage byCanvas = WhiteImage(W, H), byPainter = WhiteImage(W, H);
+      {
+        TCanvas c(&byCanvas);
+        c.Pen.Color = Red;
+        way.canvas(c);
+      }
+      {
+        QPainter p(&byPainter);
+        p.setPen(ThinPen(Red));
+        way.painter(p);
+      }
+      ASSERT_EQ(Differing(byCanvas, byPainter), 0) << way.name << ", points" << Describe(pts);
+    }
+  }
 }
