@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "TestPixels.h"
@@ -215,6 +216,39 @@ TEST(CanvasTest, TurnedTextTurnsAboutTheCellCorner) {
   EXPECT_GT(ink.height(), ink.width());
 }
 
+namespace {
+
+// Blue text turned by `turn` at `at` on a 120 x 120 image, written by the
+// canvas (from its picture of the text) and drawn by a painter turned there
+// in the canvas's font.
+std::pair<QImage, QImage> TurnedByCanvasAndPainter(const QString& text, int size, int turn, QPoint at) {
+  QImage byCanvas = ::WhiteImage(120, 120);
+  int ascent = 0;
+  QFont font;
+  {
+    TCanvas c(&byCanvas);
+    c.Brush.Style = TBrushStyle::Clear;
+    c.Font.Size = size;
+    c.Font.Color = Blue;
+    c.Font.Orientation = turn;
+    c.TextOut(at.x(), at.y(), text);
+    font = c.Painter()->font();
+    ascent = QFontMetrics(font, &byCanvas).ascent();
+  }
+  QImage byPainter = ::WhiteImage(120, 120);
+  {
+    QPainter p(&byPainter);
+    p.setFont(font);
+    p.setPen(QColor(0, 0, 255));
+    p.translate(at);
+    p.rotate(-turn / 10.0);
+    p.drawText(QPointF(0, ascent), text);
+  }
+  return {byCanvas, byPainter};
+}
+
+}  // namespace
+
 // Turned characters come from pictures made once per character, font and
 // turn; put down they must give the pixels of drawing the text turned there,
 // whatever the turn, the glyph's reach past its cell and the size.
@@ -225,28 +259,7 @@ TEST(CanvasTest, TurnedTextPicturesGiveThePaintersPixels) {
   for (int size : {9, 12, 20})
     for (int turn = 1; turn < 3600; turn += 37)
       for (const QString& text : texts) {
-        QImage byCanvas = WhiteImage(120, 120);
-        int ascent = 0;
-        QFont font;
-        {
-          TCanvas c(&byCanvas);
-          c.Brush.Style = TBrushStyle::Clear;
-          c.Font.Size = size;
-          c.Font.Color = Blue;
-          c.Font.Orientation = turn;
-          c.TextOut(60, 60, text);
-          font = c.Painter()->font();
-          ascent = QFontMetrics(font, &byCanvas).ascent();
-        }
-        QImage byPainter = WhiteImage(120, 120);
-        {
-          QPainter p(&byPainter);
-          p.setFont(font);
-          p.setPen(QColor(0, 0, 255));
-          p.translate(60, 60);
-          p.rotate(-turn / 10.0);
-          p.drawText(QPointF(0, ascent), text);
-        }
+        const auto [byCanvas, byPainter] = TurnedByCanvasAndPainter(text, size, turn, QPoint(60, 60));
         ASSERT_EQ(byCanvas, byPainter) << "size " << size << ", turn " << turn << ", text " << text.toStdString();
         ++compared;
       }
@@ -259,29 +272,7 @@ TEST(CanvasTest, TurnedTextPicturesAcrossTheEdges) {
   const QPoint places[] = {{-6, 30}, {112, 40}, {50, -8}, {45, 113}, {-7, -7}, {115, 116}, {-3, 118}};
   for (int turn : {150, 900, 2000, 3333})
     for (const QPoint& at : places) {
-      QImage byCanvas = WhiteImage(120, 120);
-      int ascent = 0;
-      QFont font;
-      {
-        TCanvas c(&byCanvas);
-        c.Brush.Style = TBrushStyle::Clear;
-        c.Font.Size = 14;
-        c.Font.Color = Blue;
-        c.Font.Orientation = turn;
-        c.TextOut(at.x(), at.y(), QStringLiteral("地図"));
-        c.TextOut(at.x(), at.y(), QStringLiteral("地図"));  // the second time from the picture
-        font = c.Painter()->font();
-        ascent = QFontMetrics(font, &byCanvas).ascent();
-      }
-      QImage byPainter = WhiteImage(120, 120);
-      {
-        QPainter p(&byPainter);
-        p.setFont(font);
-        p.setPen(QColor(0, 0, 255));
-        p.translate(at);
-        p.rotate(-turn / 10.0);
-        p.drawText(QPointF(0, ascent), QStringLiteral("地図"));
-      }
+      const auto [byCanvas, byPainter] = TurnedByCanvasAndPainter(QStringLiteral("地図"), 14, turn, at);
       ASSERT_EQ(byCanvas, byPainter) << "turn " << turn << " at " << at.x() << ", " << at.y();
     }
 }
